@@ -1,0 +1,80 @@
+#pragma once
+// The grid store: the field of every Yee node, the per-level update and
+// boundary coefficients, the boundary history buffers and the run's timing.
+#include <cstdint>
+
+class Archive;
+class CAParam;
+
+// The cell record of node (i, j, k): six floats at the Yee positions
+// ex (i+½, j, k), ey (i, j+½, k), ez (i, j, k+½),
+// hx (i, j+½, k+½), hy (i+½, j, k+½), hz (i+½, j+½, k).
+struct FieldCell {
+    float ex, ey, ez, hx, hy, hz;
+};
+static_assert(sizeof(FieldCell) == 24);
+
+struct LevelCoefficients {
+    float caX, cbX, caY, cbY, caZ, cbZ, daX, dbX, daY, dbY, daZ, dbZ;
+};
+static_assert(sizeof(LevelCoefficients) == 48);
+
+struct LevelBoundary {
+    float mur;     // (v·dt − dx)/(v·dt + dx)
+    float courant; // v·dt/dx
+};
+static_assert(sizeof(LevelBoundary) == 8);
+
+// A copy of the two or three lattice planes next to one face; element
+// (a, b, c) is data[a·s0 + b·s1 + c].
+struct FaceHistory {
+    FieldCell* data = nullptr;
+    int32_t len0 = 0, len1 = 0, len2 = 0;
+    int32_t s0 = 0, s1 = 0, s2 = 0;
+
+    FieldCell& At(int a, int b, int c) { return data[a * s0 + b * s1 + c]; }
+    const FieldCell& At(int a, int b, int c) const { return data[a * s0 + b * s1 + c]; }
+};
+
+class CAData {
+public:
+    CAData() = default;
+    ~CAData(); // releases whatever is still allocated
+    CAData(const CAData&) = delete;
+    CAData& operator=(const CAData&) = delete;
+
+    bool m_valid = false;
+    CAParam* m_param = nullptr; // not owned
+    FieldCell* m_grid = nullptr;
+    FaceHistory m_nearX, m_farX, m_nearY, m_farY, m_nearZ, m_farZ;
+    int32_t m_cellCount = 0;
+    int32_t m_strideX = 0;
+    int32_t m_strideY = 0;
+    LevelCoefficients* m_levelCoef = nullptr;
+    LevelBoundary* m_levelAbc = nullptr;
+    float m_dt = 1.0e-6f;
+    int32_t m_abcStart = 0;
+    int32_t m_revision = 0;
+
+    // Node index of (i, j, k).
+    int64_t Index(int i, int j, int k) const
+    {
+        return int64_t{i} * m_strideX + int64_t{j} * m_strideY + k;
+    }
+    FieldCell& Cell(int i, int j, int k) { return m_grid[Index(i, j, k)]; }
+    const FieldCell& Cell(int i, int j, int k) const { return m_grid[Index(i, j, k)]; }
+
+    // Frees any previous arrays, allocates zeroed cells and tables for
+    // (nx+1)(ny+1)(nz+1) nodes and the six face buffers. Throws
+    // std::bad_alloc on failure; never returns false.
+    bool AllocateGrid(int nx, int ny, int nz);
+    // Releases every array; m_valid false. Always true; harmless when empty.
+    bool FreeGrid();
+
+    // Exchanges everything with another store (m_param included).
+    void Swap(CAData& other) noexcept;
+
+    // Stores or loads the grid record, by the archive's direction. Loading
+    // needs the store allocated for the loaded dimensions.
+    void Serialize(Archive& ar);
+};

@@ -1,0 +1,46 @@
+#pragma once
+// The fast path of a run: the field held in one array per component during
+// the run, the x range split into contiguous slices, one worker per slice.
+// Gives cells bit-identical to the reference kernels for any slice count.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CAParam;
+class CAData;
+
+class FastStepper {
+public:
+    // `data` must be set up for `param` (Setup). Copies the cells of
+    // data.m_grid into the run layout. Throws std::bad_alloc.
+    FastStepper(const CAParam& param, CAData& data);
+    ~FastStepper(); // stops and joins any workers still running
+    FastStepper(const FastStepper&) = delete;
+    FastStepper& operator=(const FastStepper&) = delete;
+
+    // Splits x into `slices` ranges (1: the calling thread computes alone;
+    // 2 or more: one worker per slice, started now, worker s asking for
+    // processors[s] as its ideal processor when given). Returns false when a
+    // worker could not be started; the workers already started are then
+    // stopped and joined before it returns.
+    bool Start(int slices, const std::vector<int>& processors = {});
+
+    // The E half of step n: when n > abcStart the face snapshot first, then
+    // the E update, the twelve source components for S and C, and when
+    // n > abcStart the E boundary.
+    void StepE(int n, float S, float C);
+    // The H half of step n: the H update, then when n > abcStart the H boundary.
+    void StepH(int n);
+
+    // Ends the workers (after the last step). Idempotent.
+    void Stop();
+
+    // Writes the run layout back into data.m_grid.
+    void StoreCells();
+
+    int SliceCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};

@@ -1,0 +1,124 @@
+#pragma once
+// The FDTD engine: run set-up, the field kernels, the absorbing boundary, the
+// time loop with the dipole source on its own thread, and the workers.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "fdtd/adata.h"
+#include "platform/auto_reset_event.h"
+#include "platform/notify.h"
+
+class Archive;
+class CAParam;
+class IUserMessage;
+
+constexpr uint32_t WM_RUN_PROGRESS = WM_USER + 16; // 1040
+constexpr uint32_t WM_RUN_DONE = WM_USER + 17;     // 1041
+
+// Source constants: K = 0.008·π (both factors single, product double) and
+// ω = 2π·457 kHz rounded to single precision, used as a double.
+constexpr double kSourceK = 0.025132743121841772;
+constexpr double kOmega = 2871415.75;
+
+struct RunTimer {
+    bool active = false;
+    int64_t startCount = 0;
+    int64_t stopCount = 0;
+    int64_t elapsed = 0; // units of 10 ns
+    int64_t frequency = 0;
+    std::string text;
+};
+
+// One worker thread of the run.
+class CFieldThread {
+public:
+    CFieldThread() = default;
+    ~CFieldThread();
+    CFieldThread(const CFieldThread&) = delete;
+    CFieldThread& operator=(const CFieldThread&) = delete;
+
+    int32_t m_idealProcessor = 0;
+    std::atomic<bool> m_stop{false};
+    AutoResetEvent* m_startEvent = nullptr; // owned by the worker object
+    AutoResetEvent* m_doneEvent = nullptr;  // the engine's, never deleted here
+    std::thread m_thread;
+};
+
+// Which kernels a run uses.
+enum class KernelPath {
+    Reference, // the straightforward kernels; m_useWorkers selects the four-worker split
+    Fast,      // one array per component, x split into slices over the usable processors
+};
+
+class CFDTD {
+public:
+    CFDTD() = default;
+    ~CFDTD();
+    CFDTD(const CFDTD&) = delete;
+    CFDTD& operator=(const CFDTD&) = delete;
+
+    CAParam* m_param = nullptr;
+    CAData* m_data = nullptr;
+    RunTimer m_timer;
+    INotify* m_notifyWnd = nullptr;
+    std::thread m_runThread;
+    AutoResetEvent m_startedEvent;
+    AutoResetEvent m_stoppedEvent;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_stopRequest{false};
+    std::atomic<int32_t> m_step{0};
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_complete{false};
+    CFieldThread m_workers[4];
+    AutoResetEvent* m_workerDone[4] = {nullptr, nullptr, nullptr, nullptr};
+    int32_t m_revision = 0;
+
+    // Where Setup shows its failure messages; set once like m_notifyWnd.
+    IUserMessage* m_messages = nullptr;
+    // Kernel choice and thread cap of the fast path (0: every usable processor).
+    KernelPath m_kernelPath = KernelPath::Fast;
+    int m_threadLimit = 0;
+
+    // --- run set-up (dialog thread) ---
+    bool Setup();
+    bool ComputeCoefficients();
+
+    // --- reference kernels ---
+    void UpdateE();
+    void UpdateH();
+    void WorkerELow();
+    void WorkerEHigh();
+    void WorkerHLow();
+    void WorkerHHigh();
+
+    // --- absorbing boundary ---
+    void SaveFaceHistory();
+    void ApplyBoundaryE();
+    void ApplyBoundaryH();
+
+    // --- time loop ---
+    // Source amplitude A of the case.
+    float SourceAmplitude() const;
+    // s = sin(ω·t) at step n, with t = n·dt formed in single precision.
+    float SourceValue(int n) const;
+    // Writes the twelve source components for the values S and C.
+    void ApplySource(float S, float C);
+
+    static unsigned RunThreadProc(CFDTD* engine);
+    bool Run();
+
+    // The starter's contract (after Setup returned true): clears the flags,
+    // starts the timer, starts the run thread and waits until it has started.
+    // False when the thread could not be created (nothing is running then).
+    bool StartRun();
+    // Quit and close: asks a running calculation to stop and waits for the
+    // run thread itself to end. Harmless when nothing runs.
+    void StopAndWait();
+    // Waits for the run thread of the last start to end (joins it).
+    void JoinRunThread();
+
+    // The engine's own record: only the revision word.
+    void Serialize(Archive& ar);
+};

@@ -1,0 +1,138 @@
+#pragma once
+// The binary archive of the case file: a buffered (4096 bytes) stream of
+// little-endian numbers and counted strings, in one direction, store or load.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+// A read past the end, a malformed counted string, or a record that is not a
+// valid case file.
+class ArchiveError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The file itself failed: it cannot be opened, read or written.
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class IByteSource {
+public:
+    virtual ~IByteSource() = default;
+    // Reads up to n bytes; returns how many were read, 0 at the end.
+    // Throws FileError on a read error.
+    virtual size_t Read(void* dst, size_t n) = 0;
+};
+
+class IByteSink {
+public:
+    virtual ~IByteSink() = default;
+    // Writes all n bytes or throws FileError.
+    virtual void Write(const void* src, size_t n) = 0;
+};
+
+// A byte source over memory (fuzzing, tests).
+class MemorySource : public IByteSource {
+public:
+    MemorySource(const void* data, size_t size);
+    size_t Read(void* dst, size_t n) override;
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_pos = 0;
+};
+
+// A byte sink into memory.
+class MemorySink : public IByteSink {
+public:
+    void Write(const void* src, size_t n) override;
+    std::string m_bytes;
+};
+
+// A file opened for reading or writing.
+class File : public IByteSource, public IByteSink {
+public:
+    enum class Mode { Read, Write };
+    File() = default;
+    ~File() override;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Opens an existing file for reading, or creates/truncates one for writing.
+    // Returns false (errno set) when that fails.
+    bool Open(const std::string& path, Mode mode);
+    // Creates a new file for writing, failing if the path exists.
+    bool CreateNew(const std::string& path);
+    // Closes the file; throws FileError when the data could not be written.
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+
+    size_t Read(void* dst, size_t n) override;
+    void Write(const void* src, size_t n) override;
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+};
+
+class Archive {
+public:
+    static constexpr size_t kBufferSize = 4096;
+
+    explicit Archive(IByteSink& sink);     // store direction
+    explicit Archive(IByteSource& source); // load direction
+    ~Archive();
+    Archive(const Archive&) = delete;
+    Archive& operator=(const Archive&) = delete;
+
+    bool IsStoring() const { return m_sink != nullptr; }
+    bool IsLoading() const { return m_source != nullptr; }
+
+    void WriteByte(uint8_t v);
+    void WriteInt32(int32_t v);
+    void WriteFloat(float v);
+    void WriteDouble(double v);
+    // A UTF-8 string (lone surrogates in the generalised 3-byte form) as the
+    // counted wide string: FF FE FF, the length chain in UTF-16 code units,
+    // then the code units.
+    void WriteString(const std::string& text);
+    // Raw bytes, as they are (bulk data already in file byte order).
+    void WriteBytes(const void* src, size_t n);
+
+    uint8_t ReadByte();
+    int32_t ReadInt32();
+    float ReadFloat();
+    double ReadDouble();
+    // Reads the counted string in any of its forms: wide, or single-byte
+    // (Windows-1252) without the wide marker. Returns UTF-8.
+    std::string ReadString();
+    void ReadBytes(void* dst, size_t n);
+
+    // Store: writes out the buffer (FileError on failure). Load: nothing.
+    void Flush();
+    // Flush, then the archive can no longer be used.
+    void Close();
+
+private:
+    void Put(const void* src, size_t n);
+    void Get(void* dst, size_t n);
+
+    IByteSink* m_sink = nullptr;
+    IByteSource* m_source = nullptr;
+    uint8_t m_buffer[kBufferSize];
+    size_t m_pos = 0; // store: bytes pending; load: next byte to hand out
+    size_t m_end = 0; // load: bytes valid in the buffer
+    bool m_closed = false;
+};
+
+// UTF-16 <-> UTF-8 conversions used by the archive; lossless in both
+// directions, lone surrogates included.
+std::string Utf16ToUtf8(const std::u16string& text);
+std::u16string Utf8ToUtf16(const std::string& text);
+// Windows-1252 single bytes to UTF-16 (undefined bytes map to the same code point).
+std::u16string Cp1252ToUtf16(const std::string& bytes);
