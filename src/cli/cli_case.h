@@ -1,0 +1,26 @@
+#pragma once
+// What every command does first: the case file (or the default case), the
+// processors of this machine, the --set edits and the layer texts.
+#include <string>
+
+#include "cli/options.h"
+
+class CAParam;
+class CAData;
+
+// A failure that ends the command: one line on stderr and the exit code.
+struct CliFailure {
+    int code;
+    std::string text;
+};
+
+constexpr int kExitOk = 0;
+constexpr int kExitInvalidCase = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitRunFailed = 3;
+constexpr int kExitCancelled = 130;
+
+// Loads opts.caseFile into param/data (exit 2 when it cannot be opened or
+// read), detects the processors, applies every --set (exit 2) and formats the
+// layer texts as the dialog shows them. Does not validate.
+void PrepareCase(const CliOptions& opts, CAParam& param, CAData& data);

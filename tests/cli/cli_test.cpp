@@ -1,0 +1,160 @@
+// The command line as a user meets it: exit codes, messages, read-outs,
+// --set, and a real run written to a case file.
+#include <algorithm>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "case/aparam.h"
+#include "cli/options.h"
+#include "cli/progress.h"
+#include "cli_runner.h"
+
+namespace {
+// A small case that validates and runs in well under a second.
+const std::vector<std::string> kSmallCase = {
+    "--set", "xCells=41", "--set", "zCells=21", "--set", "cellSizeCm=10", "--set", "Soil.depth=40",
+    "--set", "Snow0.depth=40", "--set", "Snow1.depth=10", "--set", "Snow2.depth=20",
+    "--set", "burialDepth=30", "--set", "searchElevation=20"};
+
+std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+} // namespace
+
+TEST(CliInfo, DefaultCaseShowsWorkedValues)
+{
+    CliResult r = RunCliProcess({"info"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* line : {"cellSize = 0.099999994\n", "dipoleZ = 38\n", "searchPlaneZ = 56\n",
+                             "Air.depth = 530\n", "Soil.sigmaText = 1.000e-04\n", "Air.sigmaText = 0.000e+00\n",
+                             "snowDepth = 280\n", "surfaceHeight = 485\n", "gridValid = false\n",
+                             "fileName = Tallowmere 000.tmcase\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
+TEST(CliInfo, JsonHasLayersAndRoundTripNumbers)
+{
+    CliResult r = RunCliProcess({"info", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.front(), '{');
+    EXPECT_NE(r.out.find("\"cellSize\":0.099999994"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"layers\":[{\"name\":\"Soil\",\"depth\":200,\"cells\":20"), std::string::npos);
+    EXPECT_NE(r.out.find("\"gridValid\":false}"), std::string::npos);
+    EXPECT_NE(r.out.find("\"mu\":1.2566371e-06"), std::string::npos) << r.out;
+}
+
+TEST(CliInfo, ExitCodesAndOneLineMessages)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* err;
+    } cases[] = {
+        {{"info", "--set", "inclination=91"}, 1, "0° <= Dipole Inclination <= 90°\n"},
+        {{"info", "--set", "xCells=200"}, 1, "The number of x Cells must be odd.\n"},
+        {{"info", "--set", "bogus=1"}, 2, "unknown name \"bogus\""},
+        {{"info", "--set", "xCells=abc"}, 2, "not a whole number"},
+        {{"info", "--set", "Soil.muR=1,5"}, 2, "is not a number"},
+        {{"info", "--set", "noequals"}, 2, "NAME=VALUE"},
+        {{"info", "/nonexistent/case.tmcase"}, 2, "Cannot open file /nonexistent/case.tmcase"},
+        {{"info", "--frobnicate"}, 2, "unknown option --frobnicate"},
+        {{"frobnicate"}, 2, "unknown command"},
+        {{}, 2, "no command"},
+    };
+    for (const Case& c : cases) {
+        CliResult r = RunCliProcess(c.args);
+        EXPECT_EQ(r.exitCode, c.code) << c.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << "stderr: " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST(CliInfo, GarbageFileIsUnreadableInput)
+{
+    TempDir dir;
+    const std::string path = dir.File("junk.tmcase");
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs("this is not a case file", f);
+    std::fclose(f);
+    CliResult r = RunCliProcess({"info", path});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("junk.tmcase"), std::string::npos) << r.err;
+}
+
+TEST(CliSet, NumbersReformatTextsAndTextsReadTheirNumbers)
+{
+    CAParam p;
+    ApplySet(p, "Snow1.muR=2.5");
+    EXPECT_EQ(p.m_layers[kSnow1].m_muR, 2.5f);
+    EXPECT_EQ(p.m_layers[kSnow1].m_muText, "2.500");
+    ApplySet(p, "Snow1.muText=2,5");
+    EXPECT_EQ(p.m_layers[kSnow1].m_muR, 2.0f);
+    ApplySet(p, "Air.sigma=1e-9");
+    EXPECT_EQ(p.m_layers[kAir].m_sigmaText, "1.000e-09");
+    ApplySet(p, "burialDepth=-20");
+    EXPECT_EQ(p.m_burialDepth, -20);
+    ApplySet(p, "fileName=x=y.tmcase");
+    EXPECT_EQ(p.m_fileName, "x=y.tmcase");
+    EXPECT_THROW(ApplySet(p, "Snow3.depth=1"), UsageError);
+    EXPECT_THROW(ApplySet(p, "Soil.colour=1"), UsageError);
+    EXPECT_THROW(ApplySet(p, "xCells=99999999999"), UsageError);
+}
+
+TEST(CliProgress, LineShowsStepPercentSpeedAndTimeLeft)
+{
+    EXPECT_EQ(ProgressDisplay::Line(153, 612, 2.0, 4162008, false),
+              "step 153 of 612  25%  318.4 Mcells/s  0:06 left");
+    EXPECT_EQ(ProgressDisplay::Line(612, 612, 8.0, 4162008, true).substr(0, 33),
+              "[##############################] ");
+}
+
+TEST(CliRun, WritesTheCaseWithItsGridAndReadsBack)
+{
+    TempDir dir;
+    CliResult r = RunCliProcess(With({"run", "--out", "small.tmcase", "--threads", "2"}, kSmallCase), dir.Path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Computing Time 0' "), std::string::npos) << r.out;
+    ASSERT_TRUE(FileExists(dir.File("small.tmcase")));
+
+    CliResult info = RunCliProcess({"info", dir.File("small.tmcase")});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("gridValid = true\n"), std::string::npos);
+    EXPECT_NE(info.out.find("fileName = small.tmcase\n"), std::string::npos);
+    EXPECT_NE(info.out.find("xCells = 41\n"), std::string::npos);
+    EXPECT_NE(info.out.find("computingTime = 0' "), std::string::npos);
+    EXPECT_EQ(info.out.find("stepCount = 0\n"), std::string::npos);
+}
+
+TEST(CliRun, DefaultOutputIsTheCaseFileNameWithoutItsFolder)
+{
+    TempDir dir;
+    CliResult r = RunCliProcess(With({"run", "--set", "fileName=../../escape.tmcase"}, kSmallCase), dir.Path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(FileExists(dir.File("escape.tmcase")));
+}
+
+TEST(CliRun, InvalidCaseAndUnwritableOutput)
+{
+    TempDir dir;
+    CliResult bad = RunCliProcess({"run", "--set", "zCells=100"}, dir.Path());
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("The number of z Cells must be odd."), std::string::npos);
+
+    CliResult unwritable = RunCliProcess(With({"run", "--out", "/nonexistent/dir/x.tmcase"}, kSmallCase));
+    EXPECT_EQ(unwritable.exitCode, 3);
+    EXPECT_NE(unwritable.err.find("/nonexistent/dir/x.tmcase"), std::string::npos) << unwritable.err;
+}
+
+TEST(CliRun, InterruptCancelsWithoutWritingAFile)
+{
+    TempDir dir;
+    // The default case runs for seconds; the interrupt arrives well before its end.
+    CliResult r = RunCliProcess({"run", "--out", "cancelled.tmcase", "--threads", "1"}, dir.Path(), 700);
+    EXPECT_EQ(r.exitCode, 130) << r.err;
+    EXPECT_NE(r.err.find("The simulation has been cancelled."), std::string::npos) << r.err;
+    EXPECT_FALSE(FileExists(dir.File("cancelled.tmcase")));
+    EXPECT_EQ(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator());
+}
