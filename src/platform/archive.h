@@ -63,11 +63,14 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    // Opens an existing file for reading, or creates/truncates one for writing.
-    // Returns false (errno set) when that fails.
+    // Opens an existing file for reading (a folder is refused with EISDIR),
+    // or creates/truncates one for writing. Returns false (errno set) when
+    // that fails, also when this File is already open.
     bool Open(const std::string& path, Mode mode);
     // Creates a new file for writing, failing if the path exists.
     bool CreateNew(const std::string& path);
+    // Forces the written data onto the storage device; FileError on failure.
+    void Sync();
     // Closes the file; throws FileError when the data could not be written.
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
@@ -86,6 +89,8 @@ public:
 
     explicit Archive(IByteSink& sink);     // store direction
     explicit Archive(IByteSource& source); // load direction
+    // Writes what is still buffered unless Close was called or an exception
+    // is unwinding the transfer; errors are swallowed here (use Close).
     ~Archive();
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
@@ -119,8 +124,17 @@ public:
     void Close();
 
 private:
+    void CheckOpen(bool storing) const;
     void Put(const void* src, size_t n);
-    void Get(void* dst, size_t n);
+    void Get(void* dst, size_t n);          // ArchiveError at the end
+    size_t TryGet(void* dst, size_t n);     // how many bytes there were
+    void GetLengthPart(void* dst, size_t n); // ArchiveError: cut-off length
+    uint64_t ReadStringLength(bool& wide);
+    void WriteUint16(uint16_t v);
+    void WriteUint32(uint32_t v);
+    void WriteUint64(uint64_t v);
+    uint32_t ReadUint32();
+    uint64_t ReadUint64();
 
     IByteSink* m_sink = nullptr;
     IByteSource* m_source = nullptr;
@@ -128,6 +142,8 @@ private:
     size_t m_pos = 0; // store: bytes pending; load: next byte to hand out
     size_t m_end = 0; // load: bytes valid in the buffer
     bool m_closed = false;
+    bool m_atEnd = false; // load: the source reported its end
+    int m_uncaught = 0;   // exceptions in flight when the archive was made
 };
 
 // UTF-16 <-> UTF-8 conversions used by the archive; lossless in both
