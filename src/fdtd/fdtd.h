@@ -121,4 +121,33 @@ public:
 
     // The engine's own record: only the revision word.
     void Serialize(Archive& ar);
+
+private:
+    // One pass of worker w's half (0 E low, 1 E high, 2 H low, 3 H high),
+    // looking at that worker's stop flag after every outer row. False when
+    // the flag cut the pass short.
+    bool RunHalf(int w);
+
+    // The four-worker protocol of a reference run.
+    bool StartWorkers();
+    void WorkerLoop(int w);
+    void WorkerPass(int first); // 0: the E pair, 2: the H pair
+    void StopWorkers();
+
+    // The time loop proper, after the started event and the source preparation.
+    bool RunSteps(float Ac, float As);
+    // A run that could not start its workers: reported as a run of no steps.
+    bool FailStart();
+    void Post(uint32_t messageId);
 };
+
+// The run's stopwatch. The counter difference is scaled to units of 10 ns
+// without overflow for runs of any realistic length.
+int64_t ElapsedTime(int64_t startCount, int64_t stopCount, int64_t frequency);
+// Stores the stop count, the elapsed time and the stopwatch text, and marks
+// the timer inactive.
+void FinishRunTimer(RunTimer& timer, int64_t stopCount);
+// Minutes, seconds and eight decimals: 2' 5.04321700"
+std::string StopwatchText(int64_t elapsed);
+// Minutes, seconds and three decimals, as stored in the case: 2' 5.043"
+std::string ComputingTimeText(int64_t elapsed);

@@ -1,0 +1,156 @@
+// Run set-up: the fresh grid, the time step, the step count, the step from
+// which the absorbing boundary works, and the two per-level tables.
+#include <algorithm>
+#include <cmath>
+
+#include "case/aparam.h"
+#include "fdtd/fdtd.h"
+#include "platform/user_message.h"
+
+namespace {
+// Speed of light and twice of it, as the single-precision values the
+// set-up works with.
+constexpr float kC0 = 299792448.0f;
+constexpr float kTwoC0 = 599584896.0f;
+// 75° and 15° in radians, with π rounded to single precision.
+constexpr double kTheta75 = 1.3089969754219055;
+constexpr double kTheta15 = 0.2617993950843811;
+
+bool Present(const CLayer& layer)
+{
+    return layer.m_depth != 0;
+}
+} // namespace
+
+bool CFDTD::Setup()
+{
+    CAParam& p = *m_param;
+    CAData& d = *m_data;
+    const int nx = p.m_xCells, ny = p.m_yCells, nz = p.m_zCells;
+
+    d.AllocateGrid(nx, ny, nz);
+
+    const float dx = p.m_cellSize;
+    d.m_dt = dx / kTwoC0;
+
+    // Vertical reach of the dipole: the distance to the farther of top and bottom.
+    const int kd = p.m_dipoleZ;
+    const int e = kd < (nz - 1) / 2 ? nz - 1 - kd : kd;
+
+    // Light travel steps across the box diagonal (double precision).
+    const int64_t sumSq = int64_t{nx + 1} * (nx + 1) + int64_t{ny + 1} * (ny + 1) + int64_t{2 * e} * (2 * e);
+    const double D = std::sqrt(static_cast<double>(sumSq));
+    const float c0dt = kC0 * d.m_dt;
+    const double n1 = std::floor(D * 0.5 * dx / c0dt + 1.0 + 0.5);
+
+    // Soil correction: the part of the dipole's height that lies in the soil
+    // travels at the soil's slower speed. Validation keeps the dipole above
+    // the soil (kd >= Soil top >= 1); the guard only keeps a hand-made case
+    // from dividing by zero.
+    const CLayer& soil = p.m_layers[kSoil];
+    const double r = kd > 0 ? static_cast<double>(soil.m_topCell) / kd : 1.0;
+    const double nSoil = std::sqrt(static_cast<double>(soil.m_epsR * soil.m_muR));
+    const double n2 = std::floor(nSoil * (n1 * r) + (1.0 - r) * n1 + 0.5);
+
+    // Steep dipoles need longer: up to twice the steps at 90°.
+    const double theta = p.m_inclinationRad;
+    const double n3 = std::floor(n2 * (std::max(0.0, theta - kTheta75) / kTheta15 + 1.0) + 0.5);
+
+    p.m_stepCount = static_cast<int32_t>(n3);
+
+    d.m_abcStart = nz - e - 3;
+    if (d.m_abcStart < 0) {
+        if (m_messages) {
+            m_messages->Show("The number of ABC steps is < 0.");
+            m_messages->Show("Calculating timing parameters failed.");
+        }
+        return false;
+    }
+
+    if (!ComputeCoefficients()) {
+        if (m_messages)
+            m_messages->Show("Calculating update coefficients failed.");
+        return false;
+    }
+
+    // Boundary table: every level takes the layer above it on an interface.
+    LevelBoundary* abc = d.m_levelAbc;
+    LevelBoundary last{0.0f, 0.0f};
+    int L = 0;
+    for (const CLayer& layer : p.m_layers) {
+        if (!Present(layer))
+            continue;
+        const float n = static_cast<float>(std::sqrt(static_cast<double>(layer.m_muR * layer.m_epsR)));
+        const float w = (kC0 / n) * d.m_dt;
+        last.mur = (w - dx) / (w + dx);
+        last.courant = w / dx;
+        while (L < layer.m_topCell && L <= nz)
+            abc[L++] = last;
+    }
+    if (L <= nz)
+        abc[L] = last;
+
+    m_step = 0;
+    return true;
+}
+
+bool CFDTD::ComputeCoefficients()
+{
+    const CAParam& p = *m_param;
+    LevelCoefficients* coef = m_data->m_levelCoef;
+    const int nz = p.m_zCells;
+    const float dt = m_data->m_dt;
+    const float dx = p.m_cellSize;
+
+    // Plain layer values; the level equal to a layer's top holds that layer.
+    int L = 0;
+    for (const CLayer& layer : p.m_layers) {
+        if (!Present(layer))
+            continue;
+        const float sigma = layer.m_sigma, eps = layer.m_eps;
+        const float a = (dt * sigma) / (eps + eps);
+        const float ca = (1.0f - a) / (1.0f + a);
+        const float cb = (dt / (eps * dx)) / (1.0f + a);
+        const float sigmaM = layer.m_sigmaM, mu = layer.m_mu;
+        const float b = (sigmaM * dt) / (mu + mu);
+        const float da = (1.0f - b) / (1.0f + b);
+        const float db = (dt / (mu * dx)) / (1.0f + b);
+        while (L <= layer.m_topCell && L <= nz) {
+            LevelCoefficients& c = coef[L++];
+            c.caX = c.caY = c.caZ = ca;
+            c.cbX = c.cbY = c.cbZ = cb;
+            c.daX = c.daY = c.daZ = da;
+            c.dbX = c.dbY = c.dbZ = db;
+        }
+    }
+
+    // Interfaces: the tangential members take the mean of the two layers,
+    // the magnetic pair one level below the interface, the electric pair on it.
+    const CLayer* P = &p.m_layers[kSoil];
+    for (int u = kSnow0; u <= kAir; ++u) {
+        const CLayer& U = p.m_layers[u];
+        if (!Present(U))
+            continue;
+        const int t = P->m_topCell;
+        if (t - 1 >= 0 && t - 1 <= nz) {
+            const float muSum = U.m_mu + P->m_mu;
+            const float b = (U.m_sigmaM + P->m_sigmaM) * 0.5f * dt / muSum;
+            const float da = (1.0f - b) / (1.0f + b);
+            const float db = dt / (muSum * 0.5f * dx) / (1.0f + b);
+            LevelCoefficients& c = coef[t - 1];
+            c.daX = c.daY = da;
+            c.dbX = c.dbY = db;
+        }
+        if (t >= 0 && t <= nz) {
+            const float epsSum = P->m_eps + U.m_eps;
+            const float a = (dt * P->m_sigma + dt * U.m_sigma) * 0.5f / epsSum;
+            const float ca = (1.0f - a) / (1.0f + a);
+            const float cb = dt / (epsSum * 0.5f * dx) / (1.0f + a);
+            LevelCoefficients& c = coef[t];
+            c.caX = c.caY = ca;
+            c.cbX = c.cbY = cb;
+        }
+        P = &U;
+    }
+    return true;
+}

@@ -1,0 +1,141 @@
+#pragma once
+// Cases, a recording owner window and an engine bundle for the engine's tests.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "case/aparam.h"
+#include "case/validate.h"
+#include "fdtd/adata.h"
+#include "fdtd/fdtd.h"
+#include "platform/notify.h"
+#include "support/recording_messages.h"
+
+namespace engine_test {
+
+// The default case, validated.
+inline CAParam DefaultCase(int inclination = 0)
+{
+    CAParam p;
+    p.m_inclination = inclination;
+    RecordingMessages messages;
+    EXPECT_TRUE(Validate(p, messages)) << (messages.shown.empty() ? "" : messages.shown.front());
+    return p;
+}
+
+// A small valid case, 41 × 41 × 21 cells of 10 cm: Soil 5 cells, Snow 0 3,
+// Snow 1 1, Snow 2 4, Air 8; the dipole 50 cm deep at (20, 20, 8). About
+// 140 steps of 40 000 nodes: quick with any kernel.
+inline CAParam SmallCase(int inclination = 0, int burialDepth = 50)
+{
+    CAParam p;
+    p.m_xCells = 41;
+    p.m_yCells = 41;
+    p.m_zCells = 21;
+    p.m_layers[kSoil].m_depth = 50;
+    p.m_layers[kSnow0].m_depth = 30;
+    p.m_layers[kSnow1].m_depth = 10;
+    p.m_layers[kSnow2].m_depth = 40;
+    p.m_burialDepth = burialDepth;
+    p.m_searchElevation = 30;
+    p.m_inclination = inclination;
+    RecordingMessages messages;
+    EXPECT_TRUE(Validate(p, messages)) << (messages.shown.empty() ? "" : messages.shown.front());
+    return p;
+}
+
+// Only the cell counts, for tests of the kernels and the boundary on grids
+// that validation would not accept.
+inline CAParam GridOnly(int nx, int ny, int nz)
+{
+    CAParam p;
+    p.m_xCells = nx;
+    p.m_yCells = ny;
+    p.m_zCells = nz;
+    return p;
+}
+
+// The owner window of a run: records the posted ids. `hook`, when set, is
+// called on the posting thread after the id was recorded, with the id and
+// the number of ids recorded so far.
+class RecordingNotify : public INotify {
+public:
+    void Post(uint32_t id) override
+    {
+        size_t count;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_ids.push_back(id);
+            count = m_ids.size();
+        }
+        m_cond.notify_all();
+        if (hook)
+            hook(id, count);
+    }
+
+    std::vector<uint32_t> Ids()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_ids;
+    }
+
+    // Waits until WM_RUN_DONE has been posted.
+    void WaitForDone()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cond.wait(lock, [this] {
+            for (uint32_t id : m_ids)
+                if (id == WM_RUN_DONE)
+                    return true;
+            return false;
+        });
+    }
+
+    size_t Count(uint32_t id)
+    {
+        size_t n = 0;
+        for (uint32_t v : Ids())
+            n += v == id;
+        return n;
+    }
+
+    std::function<void(uint32_t id, size_t count)> hook;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    std::vector<uint32_t> m_ids;
+};
+
+// A case, its grid store and an engine wired together as the dialog does.
+// The engine is the last member, so it is gone (its run thread joined)
+// before the store and the owner window it writes to.
+struct Bench {
+    explicit Bench(const CAParam& p) : param(p)
+    {
+        data.m_param = &param;
+        engine.m_param = &param;
+        engine.m_data = &data;
+        engine.m_notifyWnd = &notify;
+        engine.m_messages = &messages;
+        engine.m_kernelPath = KernelPath::Reference;
+    }
+
+    CAParam param;
+    CAData data;
+    RecordingNotify notify;
+    RecordingMessages messages;
+    CFDTD engine;
+};
+
+inline bool SameCells(const CAData& a, const CAData& b)
+{
+    return a.m_cellCount == b.m_cellCount
+        && std::memcmp(a.m_grid, b.m_grid, sizeof(FieldCell) * static_cast<size_t>(a.m_cellCount)) == 0;
+}
+
+} // namespace engine_test
