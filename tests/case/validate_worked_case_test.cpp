@@ -71,13 +71,16 @@ TEST(ValidateWorkedCase, AbsoluteMaterialValuesAreSinglePrecisionProducts)
         EXPECT_EQ(param.m_layers[n].m_eps, epsR[n] * 8.854188e-12f);
         EXPECT_EQ(param.m_layers[n].m_sigmaM, 1.0f);
     }
-    // μ and ε are the products of singles, not of doubles rounded afterwards.
+    // The constants are singles: with these values a product with the double
+    // constants, rounded afterwards, differs in the last bit.
     CAParam other;
-    other.m_layers[kSnow0].m_muR = 3.3f;
-    other.m_layers[kSnow0].m_epsR = 7.7f;
+    other.m_layers[kSnow0].m_muR = 1.5f;
+    other.m_layers[kSnow0].m_epsR = 3.3f;
     ASSERT_TRUE(ValidateQuietly(other));
-    EXPECT_EQ(other.m_layers[kSnow0].m_mu, 3.3f * 1.2566371e-6f);
-    EXPECT_EQ(other.m_layers[kSnow0].m_eps, 7.7f * 8.854188e-12f);
+    EXPECT_EQ(other.m_layers[kSnow0].m_mu, 1.5f * 1.2566371e-6f);
+    EXPECT_EQ(other.m_layers[kSnow0].m_eps, 3.3f * 8.854188e-12f);
+    EXPECT_NE(other.m_layers[kSnow0].m_mu, static_cast<float>(1.5f * 1.2566371e-6));
+    EXPECT_NE(other.m_layers[kSnow0].m_eps, static_cast<float>(3.3f * 8.854188e-12));
 }
 
 TEST(ValidateWorkedCase, InclinationInRadiansIsComputedInSinglePrecision)
