@@ -36,6 +36,20 @@ struct FaceHistory {
     const FieldCell& At(int a, int b, int c) const { return data[a * s0 + b * s1 + c]; }
 };
 
+// The start of the grid record: revision word, flag, and, when the flag is
+// set, the stored cell count and strides. A loader reads it first so that it
+// can check the stored sizes before it allocates anything.
+struct GridRecordHeader {
+    int32_t revision = 0;
+    bool valid = false;
+    int32_t cellCount = 0; // only when valid
+    int32_t strideX = 0;
+    int32_t strideY = 0;
+};
+
+// Reads the header of a grid record (ArchiveError at the end of the data).
+GridRecordHeader ReadGridRecordHeader(Archive& ar);
+
 class CAData {
 public:
     CAData() = default;
@@ -77,4 +91,9 @@ public:
     // Stores or loads the grid record, by the archive's direction. Loading
     // needs the store allocated for the loaded dimensions.
     void Serialize(Archive& ar);
+    // The rest of a grid record after its header: the cells when the flag is
+    // set. The stored count and strides must be those of the allocation, or
+    // ArchiveError is raised before any cell is read. m_valid becomes true
+    // only once every cell was read.
+    void LoadGridRecord(Archive& ar, const GridRecordHeader& header);
 };

@@ -1,0 +1,223 @@
+// The case file: the case record followed by the grid record. Loading checks
+// the stored sizes before it allocates, reads into temporaries and keeps them
+// only when the whole file was read; saving goes through a temporary file
+// that replaces the target only once it is complete on disk.
+#include "fdtd/case_file.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "case/aparam.h"
+#include "fdtd/adata.h"
+#include "platform/archive.h"
+
+namespace {
+constexpr const char* kNotACaseFile = "Not a valid case file: ";
+constexpr const char* kCannotStore = "The case cannot be stored: ";
+
+// The limits of the case validation: every grid a valid case can have.
+constexpr int32_t kMinCells = 21;
+constexpr int32_t kMaxXCells = 401;
+constexpr int32_t kMaxZCells = 201;
+
+bool OddIn(int32_t v, int32_t lo, int32_t hi)
+{
+    return v >= lo && v <= hi && v % 2 != 0;
+}
+
+// Refuses the dimensions of a case that no valid case has; the loader must
+// know them to be sane before it allocates a grid for them.
+void CheckDimensions(const CAParam& param, const std::string& what)
+{
+    const std::string x = std::to_string(param.m_xCells);
+    if (!OddIn(param.m_xCells, kMinCells, kMaxXCells))
+        throw ArchiveError(what + "x Cells is " + x +
+                           ", it must be odd and between 21 and 401.");
+    if (param.m_yCells != param.m_xCells)
+        throw ArchiveError(what + "y Cells is " + std::to_string(param.m_yCells) +
+                           ", it must equal x Cells (" + x + ").");
+    const int32_t zMax = param.m_xCells / 2 + 1;
+    if (!OddIn(param.m_zCells, kMinCells, kMaxZCells) || param.m_zCells > zMax)
+        throw ArchiveError(what + "z Cells is " + std::to_string(param.m_zCells) +
+                           ", it must be odd, between 21 and 201 and at most " +
+                           std::to_string(zMax) + ".");
+}
+
+// The count and strides a grid of the case's dimensions has.
+GridRecordHeader ExpectedSizes(const CAParam& param)
+{
+    GridRecordHeader sizes;
+    const int32_t nb = param.m_yCells + 1, nc = param.m_zCells + 1;
+    sizes.cellCount = (param.m_xCells + 1) * nb * nc;
+    sizes.strideX = nb * nc;
+    sizes.strideY = nc;
+    return sizes;
+}
+
+void CheckGridSizes(const CAParam& param, int32_t cellCount, int32_t strideX, int32_t strideY,
+                    const std::string& what)
+{
+    const GridRecordHeader sizes = ExpectedSizes(param);
+    if (cellCount != sizes.cellCount || strideX != sizes.strideX || strideY != sizes.strideY)
+        throw ArchiveError(what + "the cell count " +
+                           std::to_string(cellCount) + " and strides " + std::to_string(strideX) +
+                           ", " + std::to_string(strideY) + " do not match its dimensions (" +
+                           std::to_string(sizes.cellCount) + " cells, strides " +
+                           std::to_string(sizes.strideX) + ", " + std::to_string(sizes.strideY) +
+                           ").");
+}
+
+std::string ErrnoText(int error)
+{
+    return std::system_category().message(error);
+}
+
+// The folder part of a path ("." when there is none) and the name part.
+void SplitPath(const std::string& path, std::string& folder, std::string& name)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        folder = ".";
+        name = path;
+    } else {
+        folder = slash == 0 ? "/" : path.substr(0, slash);
+        name = path.substr(slash + 1);
+    }
+}
+
+// Saving over a symbolic link replaces the file it points to, not the link.
+std::string ResolveTarget(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(path.c_str(), resolved))
+            return resolved;
+    }
+    return path;
+}
+
+// Creates a new file with a unique name next to `name` in `folder`.
+std::string CreateTemporary(File& file, const std::string& folder, const std::string& name)
+{
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::random_device seed;
+    std::mt19937_64 random(seed() ^ (uint64_t{static_cast<uint32_t>(::getpid())} << 32));
+    // Keep the temporary's name within the usual 255-byte limit.
+    const std::string stem = "." + name.substr(0, 200) + ".";
+    const std::string prefix = folder == "/" ? "/" : folder + "/";
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = prefix + stem;
+        uint64_t bits = random();
+        for (int n = 0; n < 10; ++n, bits /= 36)
+            candidate += kDigits[bits % 36];
+        candidate += ".tmp";
+        if (file.CreateNew(candidate))
+            return candidate;
+        error = errno;
+        if (error != EEXIST)
+            break;
+    }
+    throw FileError("Cannot write to file " + prefix + name + ": " + ErrnoText(error));
+}
+
+// Makes the rename itself durable; a folder that cannot be synced (some file
+// systems refuse) leaves the saved file in place all the same.
+void SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+} // namespace
+
+void WriteCaseFile(IByteSink& sink, CAParam& param, CAData& data)
+{
+    // Never write a file that the loader would refuse.
+    CheckDimensions(param, kCannotStore);
+    if (data.m_valid) {
+        if (!data.m_grid)
+            throw ArchiveError("The grid is marked as computed but holds no cells.");
+        CheckGridSizes(param, data.m_cellCount, data.m_strideX, data.m_strideY, kCannotStore);
+    }
+    Archive ar(sink);
+    param.Serialize(ar);
+    data.Serialize(ar);
+    ar.Close();
+}
+
+void ReadCaseFile(IByteSource& source, CAParam& param, CAData& data)
+{
+    Archive ar(source);
+    // The case record into a copy, so that the fields that are not stored
+    // keep their values.
+    CAParam loaded(param);
+    loaded.Serialize(ar);
+    CheckDimensions(loaded, kNotACaseFile);
+    const GridRecordHeader header = ReadGridRecordHeader(ar);
+    if (header.valid)
+        CheckGridSizes(loaded, header.cellCount, header.strideX, header.strideY, kNotACaseFile);
+
+    CAData grid;
+    grid.m_param = data.m_param;
+    grid.m_dt = data.m_dt;
+    grid.m_abcStart = data.m_abcStart;
+    grid.AllocateGrid(loaded.m_xCells, loaded.m_yCells, loaded.m_zCells);
+    grid.LoadGridRecord(ar, header);
+    ar.Close();
+
+    // Everything was read: keep it. The previous arrays leave with `grid`.
+    param = std::move(loaded);
+    data.Swap(grid);
+}
+
+void LoadCaseFile(const std::string& path, CAParam& param, CAData& data)
+{
+    File file;
+    if (!file.Open(path, File::Mode::Read))
+        throw FileError("Cannot open file " + path);
+    ReadCaseFile(file, param, data);
+    file.Close();
+}
+
+void SaveCaseFile(const std::string& path, CAParam& param, CAData& data)
+{
+    const std::string target = ResolveTarget(path);
+    std::string folder, name;
+    SplitPath(target, folder, name);
+    if (name.empty())
+        throw FileError("Cannot write to file " + path + ": " + ErrnoText(EISDIR));
+
+    File file;
+    const std::string temporary = CreateTemporary(file, folder, name);
+    try {
+        WriteCaseFile(file, param, data);
+        file.Sync();
+        file.Close();
+        if (::rename(temporary.c_str(), target.c_str()) != 0)
+            throw FileError("Cannot write to file " + path + ": " + ErrnoText(errno));
+    } catch (...) {
+        if (file.IsOpen()) {
+            try {
+                file.Close();
+            } catch (...) {
+            }
+        }
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    SyncFolder(folder);
+}
