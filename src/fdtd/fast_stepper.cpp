@@ -1,13 +1,300 @@
-// Placeholder until the fast path lands: refuses to start.
+// The fast path of a run.
+//
+// Slices are contiguous ranges of node planes i over 0 … nx, swept in
+// increasing i. In the E pass a slice does, plane by plane: the snapshot of
+// the plane's face values (boundary steps only), the E update, the source
+// components lying in the plane (in table order), and the y and z faces of
+// the E boundary; the x faces are done as soon as the planes they read are
+// updated. The H pass is the same with the H update and H boundary.
+//
+// Why this gives the reference's cells for any split:
+// - an update of plane i writes only that plane's E (or H) and reads only the
+//   other field, which no slice writes in the same pass;
+// - the y and z faces at plane i read and write only plane i, and a face
+//   reads values set by an earlier face only at the same i, so faces in
+//   order plane by plane is the reference order restricted to each plane;
+// - the x faces read the next plane inward (E: 1 and nx − 1; H: 1 and
+//   nx − 2), so the slice with i = 0 also owns i = 1, and the last slice owns
+//   nx − 2 … nx: every slice has at least three planes;
+// - source components are distinct cells, so writing them by plane keeps
+//   the values the reference leaves.
 #include "fdtd/fast_stepper.h"
 
-struct FastStepper::Impl {};
+#include <algorithm>
+#include <atomic>
 
-FastStepper::FastStepper(const CAParam&, CAData&) : m_impl(std::make_unique<Impl>()) {}
-FastStepper::~FastStepper() = default;
-bool FastStepper::Start(int, const std::vector<int>&) { return false; }
-void FastStepper::StepE(int, float, float) {}
-void FastStepper::StepH(int) {}
-void FastStepper::Stop() {}
-void FastStepper::StoreCells() {}
-int FastStepper::SliceCount() const { return 0; }
+#include "case/aparam.h"
+#include "fdtd/adata.h"
+#include "fdtd/fast_boundary.h"
+#include "fdtd/fast_fields.h"
+#include "fdtd/fast_kernels.h"
+#include "fdtd/slice_pool.h"
+
+namespace {
+constexpr int kMinPlanesPerSlice = 3;
+
+enum class Pass { Load, E, H };
+
+struct SliceRange {
+    int lo = 0, hi = -1; // node planes i = lo … hi
+};
+
+// One of the twelve source components: its cell and the plane it lies in.
+struct SourceCell {
+    float* cell = nullptr;
+    int plane = -1;
+};
+
+// Splits planes 0 … na − 1 into `count` ranges of at least three planes; the
+// planes left over by the even split go to the inner slices first, since the
+// outer two also carry the x faces.
+std::vector<SliceRange> SplitPlanes(int na, int count)
+{
+    count = std::clamp(count, 1, std::max(1, na / kMinPlanesPerSlice));
+    std::vector<int> sizes(static_cast<size_t>(count), na / count);
+    int extra = na % count;
+    for (int s = 1; s + 1 < count && extra > 0; ++s, --extra)
+        ++sizes[static_cast<size_t>(s)];
+    for (int s = 0; extra > 0; s = count - 1 - s, --extra)
+        ++sizes[static_cast<size_t>(s)];
+    std::vector<SliceRange> ranges(static_cast<size_t>(count));
+    int lo = 0;
+    for (int s = 0; s < count; ++s) {
+        ranges[static_cast<size_t>(s)].lo = lo;
+        lo += sizes[static_cast<size_t>(s)];
+        ranges[static_cast<size_t>(s)].hi = lo - 1;
+    }
+    return ranges;
+}
+} // namespace
+
+struct FastStepper::Impl {
+    Impl(const CAParam& param, CAData& store)
+        : data(store), fields(param.m_xCells, param.m_yCells, param.m_zCells, store), boundary(fields, store)
+    {
+        slices = SplitPlanes(fields.lat.na, 1);
+        PlaceSource(param.m_dipoleX, param.m_dipoleY, param.m_dipoleZ);
+    }
+
+    void PlaceSource(int i, int j, int k);
+    void SetSourceValues(float S, float C);
+    void WriteSource(int plane) const;
+    void Load();
+
+    void SliceE(const SliceRange& r, const std::atomic<bool>& stop);
+    void SliceH(const SliceRange& r, const std::atomic<bool>& stop);
+    void RunPass(Pass pass);
+    static void Body(void* context, int slice, const std::atomic<bool>& stop);
+
+    CAData& data;
+    FastFields fields;
+    FastBoundary boundary;
+    std::vector<SliceRange> slices;
+    SlicePool pool;
+    bool loaded = false;
+    std::atomic<bool> neverStop{false};
+
+    SourceCell source[12];
+    int sourceLevel = 0;
+    float sourceValue[12] = {};
+
+    // The pass being run; written by the run thread before the workers start.
+    Pass pass = Pass::E;
+    bool boundaryStep = false;
+};
+
+void FastStepper::Impl::PlaceSource(int i, int j, int k)
+{
+    const FastLattice& L = fields.lat;
+    struct Place {
+        float* field;
+        int di, dj, dk;
+    };
+    // Table order: components 1 … 12 around the dipole cell (i, j, k).
+    const Place places[12] = {
+        {fields.ex, 0, 0, 0}, {fields.ey, 0, 0, 0}, {fields.ez, 0, 0, 0}, {fields.ex, 0, 1, 0},
+        {fields.ez, 0, 1, 0}, {fields.ey, 1, 0, 0}, {fields.ez, 1, 0, 0}, {fields.ez, 1, 1, 0},
+        {fields.ex, 0, 0, 1}, {fields.ey, 0, 0, 1}, {fields.ex, 0, 1, 1}, {fields.ey, 1, 0, 1},
+    };
+    sourceLevel = k;
+    for (int n = 0; n < 12; ++n) {
+        const int ci = i + places[n].di, cj = j + places[n].dj, ck = k + places[n].dk;
+        if (ci < 0 || ci > L.nx || cj < 0 || cj > L.ny || ck < 0 || ck > L.nz || k + 1 > L.nz || k < 0)
+            continue; // a dipole off the lattice writes nothing
+        source[n].cell = places[n].field + ci * L.sx + cj * L.sy + ck;
+        source[n].plane = ci;
+    }
+}
+
+void FastStepper::Impl::SetSourceValues(float S, float C)
+{
+    const int k = sourceLevel;
+    if (source[0].cell == nullptr && source[11].cell == nullptr)
+        return;
+    const float* cbX = fields.cbX;
+    const float* cbY = fields.cbY;
+    const float* cbZ = fields.cbZ;
+    float* v = sourceValue;
+    v[0] = -S * cbX[k];
+    v[1] = (S - C) * cbY[k];
+    v[2] = C * cbZ[k];
+    v[3] = S * cbX[k];
+    v[4] = -C * cbZ[k];
+    v[5] = -(S + C) * cbY[k];
+    v[6] = C * cbZ[k];
+    v[7] = -C * cbZ[k];
+    v[8] = -S * cbX[k + 1];
+    v[9] = (S + C) * cbY[k + 1];
+    v[10] = S * cbX[k + 1];
+    v[11] = (C - S) * cbY[k + 1];
+}
+
+void FastStepper::Impl::WriteSource(int plane) const
+{
+    for (int n = 0; n < 12; ++n)
+        if (source[n].plane == plane)
+            *source[n].cell = sourceValue[n];
+}
+
+void FastStepper::Impl::Load()
+{
+    if (!loaded)
+        RunPass(Pass::Load);
+    loaded = true;
+}
+
+void FastStepper::Impl::SliceE(const SliceRange& r, const std::atomic<bool>& stop)
+{
+    const int nx = fields.lat.nx;
+    const bool abc = boundaryStep;
+    for (int i = r.lo; i <= r.hi; ++i) {
+        if (abc)
+            boundary.SnapshotE(i);
+        FastUpdateEPlane(fields, i);
+        WriteSource(i);
+        if (abc) {
+            if (i == 1) {
+                boundary.FaceEx0();
+                boundary.FacesEyz(0);
+                boundary.FacesEyz(1);
+            } else if (i == nx) {
+                boundary.FaceExN();
+                boundary.FacesEyz(nx - 1);
+                boundary.FacesEyz(nx);
+            } else if (i != 0 && i != nx - 1) {
+                boundary.FacesEyz(i);
+            } // planes 0 and nx − 1 wait for their x face
+        }
+        if (stop.load(std::memory_order_relaxed))
+            return;
+    }
+}
+
+void FastStepper::Impl::SliceH(const SliceRange& r, const std::atomic<bool>& stop)
+{
+    const int nx = fields.lat.nx;
+    const bool abc = boundaryStep;
+    for (int i = r.lo; i <= r.hi; ++i) {
+        if (abc)
+            boundary.SnapshotH(i);
+        FastUpdateHPlane(fields, i);
+        if (abc) {
+            if (i == 1) {
+                boundary.FaceHx0();
+                boundary.FacesHyz(0);
+                boundary.FacesHyz(1);
+            } else if (i == nx - 1) {
+                boundary.FaceHxN();
+                boundary.FacesHyz(nx - 2);
+                boundary.FacesHyz(nx - 1);
+            } else if (i != 0 && i != nx - 2) {
+                boundary.FacesHyz(i);
+            } // planes 0 and nx − 2 wait for their x face
+        }
+        if (stop.load(std::memory_order_relaxed))
+            return;
+    }
+}
+
+void FastStepper::Impl::Body(void* context, int slice, const std::atomic<bool>& stop)
+{
+    auto* self = static_cast<Impl*>(context);
+    const SliceRange& r = self->slices[static_cast<size_t>(slice)];
+    switch (self->pass) {
+    case Pass::Load:
+        self->fields.LoadPlanes(self->data, r.lo, r.hi);
+        break;
+    case Pass::E:
+        self->SliceE(r, stop);
+        break;
+    case Pass::H:
+        self->SliceH(r, stop);
+        break;
+    }
+}
+
+void FastStepper::Impl::RunPass(Pass which)
+{
+    pass = which;
+    if (pool.Count() > 0)
+        pool.RunPass();
+    else
+        for (int s = 0; s < static_cast<int>(slices.size()); ++s)
+            Body(this, s, neverStop);
+}
+
+FastStepper::FastStepper(const CAParam& param, CAData& data) : m_impl(std::make_unique<Impl>(param, data)) {}
+
+FastStepper::~FastStepper()
+{
+    Stop();
+}
+
+bool FastStepper::Start(int slices, const std::vector<int>& processors)
+{
+    Impl& d = *m_impl;
+    d.pool.Stop();
+    d.slices = SplitPlanes(d.fields.lat.na, slices);
+    const int count = static_cast<int>(d.slices.size());
+    if (count > 1 && !d.pool.Start(count, processors, &Impl::Body, &d)) {
+        d.slices = SplitPlanes(d.fields.lat.na, 1);
+        return false;
+    }
+    // The cells are brought in by the workers, each for its own planes.
+    d.Load();
+    return true;
+}
+
+void FastStepper::StepE(int n, float S, float C)
+{
+    Impl& d = *m_impl;
+    d.Load();
+    d.boundaryStep = n > d.data.m_abcStart;
+    d.SetSourceValues(S, C);
+    d.RunPass(Pass::E);
+}
+
+void FastStepper::StepH(int n)
+{
+    Impl& d = *m_impl;
+    d.Load();
+    d.boundaryStep = n > d.data.m_abcStart;
+    d.RunPass(Pass::H);
+}
+
+void FastStepper::Stop()
+{
+    m_impl->pool.Stop();
+}
+
+void FastStepper::StoreCells()
+{
+    Impl& d = *m_impl;
+    d.Load();
+    d.fields.StorePlanes(d.data, 0, d.fields.lat.na - 1);
+}
+
+int FastStepper::SliceCount() const
+{
+    return static_cast<int>(m_impl->slices.size());
+}

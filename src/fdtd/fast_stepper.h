@@ -12,7 +12,9 @@ class CAData;
 class FastStepper {
 public:
     // `data` must be set up for `param` (Setup). Copies the cells of
-    // data.m_grid into the run layout. Throws std::bad_alloc.
+    // data.m_grid into the run layout (the copy is made by the workers in
+    // Start, or before the first step or store). Throws std::bad_alloc, and
+    // std::invalid_argument for a grid of fewer than 4 × 2 × 2 cells.
     FastStepper(const CAParam& param, CAData& data);
     ~FastStepper(); // stops and joins any workers still running
     FastStepper(const FastStepper&) = delete;

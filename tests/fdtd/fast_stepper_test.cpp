@@ -1,0 +1,232 @@
+// The fast path against the reference kernels: the cells must agree to the
+// last bit after every step, for every slice count, from a random field, with
+// the absorbing boundary active.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine_test_support.h"
+#include "fdtd/fast_stepper.h"
+#include "platform/threads.h"
+
+using namespace engine_test;
+
+namespace {
+
+// A grid with hand-made tables: every level its own coefficients, so that a
+// level mixed up anywhere shows.
+struct GridCase {
+    const char* name;
+    int nx, ny, nz;
+    int di, dj, dk; // dipole cell
+};
+
+float Uniform(std::mt19937& rng, float lo, float hi)
+{
+    return std::uniform_real_distribution<float>(lo, hi)(rng);
+}
+
+void FillTables(CAData& d, int nz, std::mt19937& rng)
+{
+    for (int k = 0; k <= nz; ++k) {
+        LevelCoefficients& c = d.m_levelCoef[k];
+        // cb·db below 1/3 keeps the random field bounded over the steps.
+        c = {Uniform(rng, 0.9f, 1.0f), Uniform(rng, 0.4f, 0.55f), Uniform(rng, 0.9f, 1.0f),
+             Uniform(rng, 0.4f, 0.55f), Uniform(rng, 0.9f, 1.0f), Uniform(rng, 0.4f, 0.55f),
+             Uniform(rng, 0.9f, 1.0f), Uniform(rng, 0.4f, 0.55f), Uniform(rng, 0.9f, 1.0f),
+             Uniform(rng, 0.4f, 0.55f), Uniform(rng, 0.9f, 1.0f), Uniform(rng, 0.4f, 0.55f)};
+        d.m_levelAbc[k] = {Uniform(rng, -0.7f, -0.3f), Uniform(rng, 0.15f, 0.5f)};
+    }
+}
+
+// Every component of every record, those outside the box included: both
+// paths must leave alike whatever they find there.
+void FillRandomCells(CAData& d, std::mt19937& rng)
+{
+    float* f = &d.m_grid[0].ex;
+    for (size_t n = 0; n < size_t{6} * static_cast<size_t>(d.m_cellCount); ++n)
+        f[n] = Uniform(rng, -1.0f, 1.0f);
+}
+
+// A second store with the same sizes, tables, timing and cells.
+void CopyStore(const CAParam& p, const CAData& from, CAData& to)
+{
+    to.AllocateGrid(p.m_xCells, p.m_yCells, p.m_zCells);
+    std::memcpy(to.m_grid, from.m_grid, sizeof(FieldCell) * static_cast<size_t>(from.m_cellCount));
+    std::memcpy(to.m_levelCoef, from.m_levelCoef, sizeof(LevelCoefficients) * (p.m_zCells + 1));
+    std::memcpy(to.m_levelAbc, from.m_levelAbc, sizeof(LevelBoundary) * (p.m_zCells + 1));
+    to.m_dt = from.m_dt;
+    to.m_abcStart = from.m_abcStart;
+}
+
+// Source values of step n; any floats do, both paths get the same ones.
+float SourceS(int n) { return 0.25f * static_cast<float>(std::sin(0.7 * n + 0.1)); }
+float SourceC(int n) { return 0.5f * static_cast<float>(std::cos(0.3 * n)); }
+
+// One reference step as the time loop does it.
+void ReferenceStep(CFDTD& engine, int n)
+{
+    const bool abc = n > engine.m_data->m_abcStart;
+    if (abc)
+        engine.SaveFaceHistory();
+    engine.UpdateE();
+    engine.ApplySource(SourceS(n), SourceC(n));
+    if (abc)
+        engine.ApplyBoundaryE();
+    engine.UpdateH();
+    if (abc)
+        engine.ApplyBoundaryH();
+}
+
+// Index of the first differing record, or -1.
+long FirstDifference(const CAData& a, const CAData& b)
+{
+    for (long n = 0; n < a.m_cellCount; ++n)
+        if (std::memcmp(&a.m_grid[n], &b.m_grid[n], sizeof(FieldCell)) != 0)
+            return n;
+    return -1;
+}
+
+std::string Where(const CAParam& p, long n)
+{
+    const long nc = p.m_zCells + 1, nb = p.m_yCells + 1;
+    return "node (" + std::to_string(n / (nb * nc)) + ", " + std::to_string(n / nc % nb) + ", " +
+           std::to_string(n % nc) + ")";
+}
+
+// Runs `steps` steps on both paths from the same store and compares the
+// cells after every step.
+void ExpectSameSteps(const CAParam& p, CAData& refStore, int slices, int steps, const std::string& label)
+{
+    CAData fastStore;
+    CopyStore(p, refStore, fastStore);
+    CAParam param = p;
+    CFDTD engine;
+    engine.m_param = &param;
+    engine.m_data = &refStore;
+
+    FastStepper fast(param, fastStore);
+    ASSERT_TRUE(fast.Start(slices, UsableProcessors())) << label;
+    for (int n = 0; n < steps; ++n) {
+        ReferenceStep(engine, n);
+        fast.StepE(n, SourceS(n), SourceC(n));
+        fast.StepH(n);
+        fast.StoreCells();
+        const long diff = FirstDifference(refStore, fastStore);
+        ASSERT_EQ(diff, -1) << label << ", step " << n << ": first difference at " << Where(p, diff);
+    }
+    fast.Stop();
+    fast.Stop(); // idempotent
+}
+
+constexpr int kSliceCounts[] = {1, 2, 3, 4, 5, 7, 16};
+
+} // namespace
+
+TEST(FastStepper, SlicesSplitThePlanesIntoRangesOfAtLeastThree)
+{
+    // 22 planes: at most 7 slices; asking for more gives 7.
+    CAParam p = GridOnly(21, 21, 21);
+    CAData store;
+    store.AllocateGrid(21, 21, 21);
+    const struct {
+        int asked, expected;
+    } cases[] = {{0, 1}, {1, 1}, {2, 2}, {7, 7}, {8, 7}, {64, 7}};
+    for (const auto& c : cases) {
+        FastStepper fast(p, store);
+        ASSERT_TRUE(fast.Start(c.asked)) << c.asked;
+        EXPECT_EQ(fast.SliceCount(), c.expected) << c.asked;
+    }
+}
+
+TEST(FastStepper, MatchesReferenceBitForBitFromARandomField)
+{
+    // Dipoles in the middle, next to the low x faces (source on planes 1, 2)
+    // and next to the high ones (planes nx − 2, nx − 1, top levels).
+    const GridCase cases[] = {
+        {"21x21x21 centre", 21, 21, 21, 10, 10, 10},
+        {"23x23x13 low corner", 23, 23, 13, 1, 1, 1},
+        {"23x23x13 high corner", 23, 23, 13, 21, 21, 11},
+        {"24x17x9 uneven", 24, 17, 9, 11, 3, 4},
+    };
+    std::mt19937 rng(20240611);
+    for (const GridCase& g : cases) {
+        CAParam p = GridOnly(g.nx, g.ny, g.nz);
+        p.m_dipoleX = g.di;
+        p.m_dipoleY = g.dj;
+        p.m_dipoleZ = g.dk;
+        for (int abcStart : {-1, 2}) {
+            CAData base;
+            base.AllocateGrid(g.nx, g.ny, g.nz);
+            FillTables(base, g.nz, rng);
+            FillRandomCells(base, rng);
+            base.m_abcStart = abcStart;
+            for (int slices : kSliceCounts) {
+                CAData ref;
+                CopyStore(p, base, ref);
+                ExpectSameSteps(p, ref, slices, 8,
+                                std::string(g.name) + ", abcStart " + std::to_string(abcStart) + ", " +
+                                    std::to_string(slices) + " slices");
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+}
+
+TEST(FastStepper, MatchesReferenceOnASetUpCase)
+{
+    // The real coefficient tables of a small layered case, a random start and
+    // the boundary from step 3 on.
+    Bench b(SmallCase(30));
+    ASSERT_TRUE(b.engine.Setup());
+    b.data.m_abcStart = 2;
+    std::mt19937 rng(7);
+    FillRandomCells(b.data, rng);
+    for (int slices : {1, 3, 6}) {
+        CAData ref;
+        CopyStore(b.param, b.data, ref);
+        ExpectSameSteps(b.param, ref, slices, 6, std::to_string(slices) + " slices");
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST(FastStepper, RunGivesTheReferenceCells)
+{
+    // A whole run through the engine: fast path on three slices against the
+    // reference kernels on the run thread.
+    Bench fast(SmallCase(45));
+    Bench ref(SmallCase(45));
+    ASSERT_TRUE(fast.engine.Setup());
+    ASSERT_TRUE(ref.engine.Setup());
+    fast.engine.m_kernelPath = KernelPath::Fast;
+    fast.engine.m_threadLimit = 3;
+    fast.param.m_stepCount = ref.param.m_stepCount = 60;
+    ASSERT_TRUE(fast.engine.Run());
+    ASSERT_TRUE(ref.engine.Run());
+    EXPECT_EQ(fast.engine.m_step, 60);
+    EXPECT_TRUE(SameCells(fast.data, ref.data)) << "first difference at " << FirstDifference(fast.data, ref.data);
+}
+
+TEST(FastStepper, WorkerLaunchFailureIsReportedAndNothingHangs)
+{
+    CAParam p = GridOnly(23, 23, 13);
+    CAData store;
+    store.AllocateGrid(23, 23, 13);
+    for (int skip : {0, 1, 3}) {
+        FastStepper fast(p, store);
+        InjectThreadLaunchFailures(skip, 1);
+        EXPECT_FALSE(fast.Start(4)) << "failure after " << skip << " launches";
+        InjectThreadLaunchFailures(0, 0);
+        fast.Stop();
+    }
+    // Launching works again afterwards.
+    FastStepper fast(p, store);
+    EXPECT_TRUE(fast.Start(4));
+    EXPECT_EQ(fast.SliceCount(), 4);
+}
