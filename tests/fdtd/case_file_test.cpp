@@ -546,9 +546,13 @@ TEST_F(CaseFileTest, FailedSaveLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(ReadWhole(path), old);
     EXPECT_EQ(EntriesInFolder(), 1u);
 
-    // A folder that does not exist.
+    // A folder that does not exist; a target that is a folder.
     EXPECT_THROW(SaveCaseFile((m_folder / "missing" / "x.tmcase").string(), param, data),
                  FileError);
+    fs::create_directory(m_folder / "sub.tmcase");
+    EXPECT_THROW(SaveCaseFile((m_folder / "sub.tmcase").string(), param, data), FileError);
+    EXPECT_TRUE(fs::is_directory(m_folder / "sub.tmcase"));
+    EXPECT_EQ(EntriesInFolder(), 2u);
 }
 
 TEST_F(CaseFileTest, OpenFailuresNameThePath)
