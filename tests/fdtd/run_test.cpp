@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "engine_test_support.h"
-#include "fdtd/fast_stepper.h"
 #include "platform/threads.h"
 
 using namespace engine_test;
@@ -433,19 +432,6 @@ TEST(RunControl, DestroyingTheEngineEndsItsRun)
 
 TEST(RunControl, FastPathGivesTheReferenceCells)
 {
-    {
-        CAParam p = SmallCase();
-        CAData d;
-        d.m_param = &p;
-        CFDTD e;
-        e.m_param = &p;
-        e.m_data = &d;
-        ASSERT_TRUE(e.Setup());
-        FastStepper probe(p, d);
-        if (!probe.Start(1))
-            GTEST_SKIP() << "the fast stepper does not start yet";
-        probe.Stop();
-    }
     Bench ref(SmallCase(40));
     Bench fast(SmallCase(40));
     fast.engine.m_kernelPath = KernelPath::Fast;
@@ -459,4 +445,25 @@ TEST(RunControl, FastPathGivesTheReferenceCells)
         EXPECT_EQ(b->notify.Ids().back(), WM_RUN_DONE);
     }
     EXPECT_TRUE(SameCells(ref.data, fast.data));
+}
+
+TEST(RunControl, FastPathStartFailureIsAFailedRun)
+{
+    if (UsableProcessors().size() < 2)
+        GTEST_SKIP() << "one processor: the fast path starts no threads";
+    Bench b(SmallCase());
+    b.engine.m_kernelPath = KernelPath::Fast;
+    b.engine.m_threadLimit = 2;
+    ASSERT_TRUE(b.engine.Setup());
+    InjectThreadLaunchFailures(1, 100); // the run thread starts, no slice worker does
+    const bool started = b.engine.StartRun();
+    b.engine.JoinRunThread();
+    InjectThreadLaunchFailures(0, 0);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(b.engine.m_step, 0);
+    const std::vector<uint32_t> ids = b.notify.Ids();
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(ids[0], WM_RUN_DONE);
+    EXPECT_TRUE(b.engine.m_stoppedEvent.TryWait());
+    EXPECT_FALSE(b.engine.m_running);
 }
