@@ -23,11 +23,10 @@ std::string ReadAll(int fd)
 
 CliResult RunCliProcess(const std::vector<std::string>& args, const std::string& cwd, int interruptAfterMs)
 {
+    // TALLOWMERE_CLI overrides the binary built beside the tests.
     const char* exe = std::getenv("TALLOWMERE_CLI");
-    if (!exe) {
-        ADD_FAILURE() << "TALLOWMERE_CLI is not set";
-        return {};
-    }
+    if (!exe)
+        exe = TALLOWMERE_CLI_PATH;
     std::string outPath = std::filesystem::temp_directory_path() / ("tm_cli_out_" + std::to_string(getpid()));
     std::string errPath = outPath + "_err";
     pid_t pid = fork();

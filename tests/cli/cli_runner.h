@@ -1,6 +1,5 @@
 #pragma once
-// Runs the built tallowmere-cli (path from the TALLOWMERE_CLI environment
-// variable, set by CTest) and captures its output and exit code.
+// Runs the built tallowmere-cli and captures its output and exit code.
 #include <cstdlib>
 #include <string>
 #include <vector>
