@@ -67,7 +67,9 @@ bool SameGrid(const CAData& a, const CAData& b)
     if (a.m_valid != b.m_valid || a.m_cellCount != b.m_cellCount || a.m_strideX != b.m_strideX ||
         a.m_strideY != b.m_strideY || (a.m_grid == nullptr) != (b.m_grid == nullptr))
         return false;
-    if (!a.m_grid)
+    // Without a field the cells are not stored: comparing the untouched zero
+    // pages would only cost time.
+    if (!a.m_grid || !a.m_valid)
         return true;
     return std::memcmp(a.m_grid, b.m_grid, static_cast<size_t>(a.m_cellCount) * sizeof(FieldCell)) ==
            0;
