@@ -87,6 +87,9 @@ class Archive {
 public:
     static constexpr size_t kBufferSize = 4096;
 
+    // A File is both: name the side, Archive(static_cast<IByteSink&>(file)).
+    // Using an archive against its direction or after Close is a
+    // std::logic_error.
     explicit Archive(IByteSink& sink);     // store direction
     explicit Archive(IByteSource& source); // load direction
     // Writes what is still buffered unless Close was called or an exception
@@ -114,7 +117,10 @@ public:
     float ReadFloat();
     double ReadDouble();
     // Reads the counted string in any of its forms: wide, or single-byte
-    // (Windows-1252) without the wide marker. Returns UTF-8.
+    // (Windows-1252) without the wide marker. Returns UTF-8. ArchiveError for
+    // a cut-off length chain, a 64-bit length above 0x7FFFFFFF, or fewer
+    // bytes than the length says (the text is read in pieces, so a huge
+    // stated length costs no more memory than the bytes that are there).
     std::string ReadString();
     void ReadBytes(void* dst, size_t n);
 
