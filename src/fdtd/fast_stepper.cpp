@@ -18,6 +18,10 @@
 //   nx − 2 … nx: every slice has at least three planes;
 // - source components are distinct cells, so writing them by plane keeps
 //   the values the reference leaves.
+// Since any split gives the same cells, the split may change between steps:
+// with workers, the planes are shared out anew whenever the last step's
+// timings say that a better balance would shorten a step noticeably (a
+// processor shared with another program gets fewer planes).
 #include "fdtd/fast_stepper.h"
 
 #include <algorithm>
@@ -66,6 +70,59 @@ std::vector<SliceRange> SplitPlanes(int na, int count)
     }
     return ranges;
 }
+
+std::vector<SliceRange> RangesFromSizes(const std::vector<int>& sizes)
+{
+    std::vector<SliceRange> ranges(sizes.size());
+    int lo = 0;
+    for (size_t s = 0; s < sizes.size(); ++s) {
+        ranges[s].lo = lo;
+        lo += sizes[s];
+        ranges[s].hi = lo - 1;
+    }
+    return ranges;
+}
+
+// Slice timing model: a slice starts `lag` seconds into a step and needs
+// `cost` seconds per plane.
+struct SliceTiming {
+    double lag = 0;
+    double cost = 0;
+};
+
+double Finish(const SliceTiming& t, int planes)
+{
+    return t.lag + planes * t.cost;
+}
+
+// The plane counts (at least three each, `na` in all) that make the slowest
+// slice finish earliest.
+std::vector<int> BalancedSizes(int na, const std::vector<SliceTiming>& timing)
+{
+    const size_t count = timing.size();
+    std::vector<int> sizes(count, kMinPlanesPerSlice);
+    for (int left = na - kMinPlanesPerSlice * static_cast<int>(count); left > 0; --left) {
+        size_t best = 0;
+        double bestTime = 0;
+        for (size_t s = 0; s < count; ++s) {
+            const double t = Finish(timing[s], sizes[s] + 1);
+            if (s == 0 || t < bestTime) {
+                best = s;
+                bestTime = t;
+            }
+        }
+        ++sizes[best];
+    }
+    return sizes;
+}
+
+double Makespan(const std::vector<SliceRange>& ranges, const std::vector<SliceTiming>& timing)
+{
+    double worst = 0;
+    for (size_t s = 0; s < ranges.size(); ++s)
+        worst = std::max(worst, Finish(timing[s], ranges[s].hi - ranges[s].lo + 1));
+    return worst;
+}
 } // namespace
 
 struct FastStepper::Impl {
@@ -81,6 +138,8 @@ struct FastStepper::Impl {
     void WriteSource(int plane) const;
     void Load();
 
+    void Measure();
+    void Rebalance();
     void SliceE(const SliceRange& r, const std::atomic<bool>& stop);
     void SliceH(const SliceRange& r, const std::atomic<bool>& stop);
     void RunPass(Pass pass);
@@ -93,6 +152,13 @@ struct FastStepper::Impl {
     SlicePool pool;
     bool loaded = false;
     std::atomic<bool> neverStop{false};
+
+    // Load balance: per slice the start lags and body times of the last step,
+    // and the smoothed timing model.
+    bool balancing = true;
+    std::vector<SliceTiming> lastStep;
+    int measuredPasses = 0;
+    std::vector<SliceTiming> timing;
 
     SourceCell source[12];
     int sourceLevel = 0;
@@ -161,6 +227,49 @@ void FastStepper::Impl::Load()
     if (!loaded)
         RunPass(Pass::Load);
     loaded = true;
+}
+
+void FastStepper::Impl::Measure()
+{
+    const int count = pool.Count();
+    if (count < 2)
+        return;
+    if (measuredPasses == 0)
+        lastStep.assign(static_cast<size_t>(count), SliceTiming{});
+    for (int s = 0; s < count; ++s) {
+        SliceTiming& t = lastStep[static_cast<size_t>(s)];
+        t.lag += pool.StartLag(s);
+        t.cost += pool.BodySeconds(s); // the whole body for now
+    }
+    ++measuredPasses;
+}
+
+void FastStepper::Impl::Rebalance()
+{
+    constexpr double kKeep = 0.7;     // weight of the earlier estimate
+    constexpr double kWorthIt = 0.97; // a new split must shorten a step by 3 %
+    const size_t count = slices.size();
+    const bool complete = measuredPasses == 2 && lastStep.size() == count;
+    measuredPasses = 0;
+    if (!balancing || count < 2 || !complete)
+        return;
+    timing.resize(count);
+    for (size_t s = 0; s < count; ++s) {
+        SliceTiming now = lastStep[s];
+        now.cost /= slices[s].hi - slices[s].lo + 1;
+        if (!(now.cost > 0))
+            return;
+        SliceTiming& t = timing[s];
+        if (t.cost > 0) {
+            t.lag = kKeep * t.lag + (1 - kKeep) * now.lag;
+            t.cost = kKeep * t.cost + (1 - kKeep) * now.cost;
+        } else {
+            t = now;
+        }
+    }
+    std::vector<SliceRange> proposed = RangesFromSizes(BalancedSizes(fields.lat.na, timing));
+    if (Makespan(proposed, timing) < kWorthIt * Makespan(slices, timing))
+        slices = std::move(proposed);
 }
 
 void FastStepper::Impl::SliceE(const SliceRange& r, const std::atomic<bool>& stop)
@@ -255,6 +364,9 @@ bool FastStepper::Start(int slices, const std::vector<int>& processors)
     Impl& d = *m_impl;
     d.pool.Stop();
     d.slices = SplitPlanes(d.fields.lat.na, slices);
+    d.measuredPasses = 0;
+    d.timing.clear();
+    d.balancing = true;
     const int count = static_cast<int>(d.slices.size());
     if (count > 1 && !d.pool.Start(count, processors, &Impl::Body, &d)) {
         d.slices = SplitPlanes(d.fields.lat.na, 1);
@@ -269,9 +381,11 @@ void FastStepper::StepE(int n, float S, float C)
 {
     Impl& d = *m_impl;
     d.Load();
+    d.Rebalance();
     d.boundaryStep = n > d.data.m_abcStart;
     d.SetSourceValues(S, C);
     d.RunPass(Pass::E);
+    d.Measure();
 }
 
 void FastStepper::StepH(int n)
@@ -280,6 +394,33 @@ void FastStepper::StepH(int n)
     d.Load();
     d.boundaryStep = n > d.data.m_abcStart;
     d.RunPass(Pass::H);
+    d.Measure();
+}
+
+bool FastStepper::SetSlicePlanes(const std::vector<int>& planes)
+{
+    Impl& d = *m_impl;
+    if (planes.size() != d.slices.size())
+        return false;
+    int total = 0;
+    for (int p : planes) {
+        if (p < kMinPlanesPerSlice)
+            return false;
+        total += p;
+    }
+    if (total != d.fields.lat.na)
+        return false;
+    d.slices = RangesFromSizes(planes);
+    d.balancing = false;
+    return true;
+}
+
+std::vector<int> FastStepper::SlicePlanes() const
+{
+    std::vector<int> planes;
+    for (const SliceRange& r : m_impl->slices)
+        planes.push_back(r.hi - r.lo + 1);
+    return planes;
 }
 
 void FastStepper::Stop()

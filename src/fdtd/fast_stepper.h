@@ -42,6 +42,13 @@ public:
 
     int SliceCount() const;
 
+    // The number of node planes of each slice, from x = 0 upwards.
+    std::vector<int> SlicePlanes() const;
+    // Fixes the split (one count per slice, at least 3 each, nx + 1 in all)
+    // and turns the balancing between steps off, until the next Start.
+    // False, and nothing changed, for any other list. Between steps only.
+    bool SetSlicePlanes(const std::vector<int>& planes);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;

@@ -2,7 +2,20 @@
 // The workers of a fast run: one thread per slice, each driven by its own
 // auto-reset start event and reporting through its own done event; the run
 // thread starts every worker and waits until all have reported.
+//
+// A pass lasts about a millisecond, while waking a blocked thread can take a
+// good part of that on a virtual machine. So when there are processors to
+// spare, each side first watches a counter the other side bumps next to
+// setting the event, for a short while, and only then blocks in the event's
+// wait; the event is consumed in either case, so the protocol is that of the
+// events alone. With a worker on every processor nobody watches: a watching
+// worker would keep the run thread from the processor it needs.
+//
+// The run thread waits for the done events latest first (by the last pass),
+// so that it is woken about once per pass.
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -32,12 +45,21 @@ public:
 
     int Count() const { return static_cast<int>(m_workers.size()); }
 
+    // Seconds worker s spent in the body during the last pass, and from the
+    // start of the pass to the start of its body.
+    double BodySeconds(int s) const { return m_workers[static_cast<size_t>(s)]->seconds; }
+    double StartLag(int s) const { return m_workers[static_cast<size_t>(s)]->lag; }
+
 private:
     // Each worker's control block on its own cache lines.
     struct alignas(64) Worker {
         AutoResetEvent start;
         AutoResetEvent done;
         std::atomic<bool> stop{false};
+        alignas(64) std::atomic<uint64_t> started{0}; // passes posted (run thread)
+        alignas(64) std::atomic<uint64_t> finished{0}; // passes done (worker)
+        double seconds = 0;                             // written by the worker
+        double lag = 0;                                 // written by the worker
         std::thread thread;
     };
 
@@ -46,4 +68,8 @@ private:
     std::vector<std::unique_ptr<Worker>> m_workers;
     Body m_body = nullptr;
     void* m_context = nullptr;
+    uint64_t m_pass = 0;
+    bool m_watch = false;
+    std::chrono::steady_clock::time_point m_passStart;
+    std::vector<int> m_waitOrder;
 };

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -99,8 +100,9 @@ std::string Where(const CAParam& p, long n)
 }
 
 // Runs `steps` steps on both paths from the same store and compares the
-// cells after every step.
-void ExpectSameSteps(const CAParam& p, CAData& refStore, int slices, int steps, const std::string& label)
+// cells after every step; `beforeStep`, when given, runs before each fast step.
+void ExpectSameSteps(const CAParam& p, CAData& refStore, int slices, int steps, const std::string& label,
+                     const std::function<void(FastStepper&, int)>& beforeStep = {})
 {
     CAData fastStore;
     CopyStore(p, refStore, fastStore);
@@ -113,6 +115,8 @@ void ExpectSameSteps(const CAParam& p, CAData& refStore, int slices, int steps, 
     ASSERT_TRUE(fast.Start(slices, UsableProcessors())) << label;
     for (int n = 0; n < steps; ++n) {
         ReferenceStep(engine, n);
+        if (beforeStep)
+            beforeStep(fast, n);
         fast.StepE(n, SourceS(n), SourceC(n));
         fast.StepH(n);
         fast.StoreCells();
@@ -176,6 +180,50 @@ TEST(FastStepper, MatchesReferenceBitForBitFromARandomField)
             }
         }
     }
+}
+
+TEST(FastStepper, MatchesReferenceWhenTheSplitChangesBetweenSteps)
+{
+    // 24 planes over 4 slices, split anew at random before every step.
+    CAParam p = GridOnly(23, 23, 13);
+    p.m_dipoleX = 6;
+    p.m_dipoleY = 11;
+    p.m_dipoleZ = 6;
+    std::mt19937 rng(99);
+    CAData ref;
+    ref.AllocateGrid(23, 23, 13);
+    FillTables(ref, 13, rng);
+    FillRandomCells(ref, rng);
+    ref.m_abcStart = 0;
+    ExpectSameSteps(p, ref, 4, 12, "random splits", [&rng](FastStepper& fast, int n) {
+        std::vector<int> planes(4, 3);
+        for (int left = 24 - 12; left > 0; --left)
+            ++planes[std::uniform_int_distribution<size_t>(0, 3)(rng)];
+        ASSERT_TRUE(fast.SetSlicePlanes(planes)) << "step " << n;
+        EXPECT_EQ(fast.SlicePlanes(), planes);
+    });
+}
+
+TEST(FastStepper, RefusesSplitsThatBreakTheRules)
+{
+    CAParam p = GridOnly(23, 23, 13);
+    CAData store;
+    store.AllocateGrid(23, 23, 13);
+    FastStepper fast(p, store);
+    ASSERT_TRUE(fast.Start(3));
+    const std::vector<int> before = fast.SlicePlanes();
+    const std::vector<std::vector<int>> bad = {
+        {12, 12},        // one slice short
+        {10, 12, 3, 0},  // one too many
+        {2, 11, 11},     // a slice of two planes
+        {8, 8, 7},       // 23 planes, not 24
+        {9, 9, 9},       // 27
+    };
+    for (const auto& planes : bad) {
+        EXPECT_FALSE(fast.SetSlicePlanes(planes));
+        EXPECT_EQ(fast.SlicePlanes(), before);
+    }
+    EXPECT_TRUE(fast.SetSlicePlanes({3, 18, 3}));
 }
 
 TEST(FastStepper, MatchesReferenceOnASetUpCase)
