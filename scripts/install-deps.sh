@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev libqt6svg6-dev qt6-svg-dev
   fonts-liberation xvfb xauth poppler-utils
+  locales
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <random>
@@ -314,20 +315,46 @@ class CommaLocale {
 public:
     CommaLocale()
     {
+        if (TryInstalled())
+            return;
+        // None installed: compile one from the locale sources into a
+        // private folder, when the machine has them.
+        char folder[] = "/tmp/tm_locale_XXXXXX";
+        if (!mkdtemp(folder))
+            return;
+        m_folder = folder;
+        const std::string command = "localedef -i de_DE -f UTF-8 " + m_folder + "/de_DE.UTF-8 >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0) {
+            setenv("LOCPATH", m_folder.c_str(), 1);
+            TryInstalled();
+        }
+    }
+    ~CommaLocale()
+    {
+        std::setlocale(LC_ALL, "C");
+        if (!m_folder.empty()) {
+            unsetenv("LOCPATH");
+            std::filesystem::remove_all(m_folder);
+        }
+    }
+    bool active() const { return m_active; }
+
+private:
+    bool TryInstalled()
+    {
         for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8",
                                  "fr_FR.utf8", "nl_NL.UTF-8", "ru_RU.UTF-8"}) {
             if (std::setlocale(LC_ALL, name) && std::localeconv()->decimal_point[0] == ',') {
                 m_active = true;
-                return;
+                return true;
             }
         }
         std::setlocale(LC_ALL, "C");
+        return false;
     }
-    ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
-    bool active() const { return m_active; }
 
-private:
     bool m_active = false;
+    std::string m_folder;
 };
 
 TEST(NumberText, UnaffectedByADecimalCommaLocale)
