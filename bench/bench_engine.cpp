@@ -3,7 +3,11 @@
 // fast path on 1, 2, 4 and all usable processors; then the peak resident
 // memory of a fast run on all processors, measured in a child process.
 //
-//   bench_engine [--steps N]
+//   bench_engine [--steps N] [--repeat N] [--fast-only]
+//
+// --steps shortens every run; --repeat runs each configuration N times and
+// keeps the quickest (the machine may be shared); --fast-only skips the
+// reference runs (the speed-ups are then relative to the first fast row).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,11 +49,6 @@ std::string Fixed(double v, int precision)
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision);
     return std::string(buf, r.ptr);
-}
-
-std::string Pad(const std::string& s, size_t width)
-{
-    return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
 }
 
 struct Config {
@@ -149,15 +148,22 @@ long MeasurePeakInChild(const CAParam& validated, int steps)
 int main(int argc, char** argv)
 {
     int steps = 0; // 0: the case's full step count
+    int repeat = 1;
+    bool fastOnly = false;
     for (int a = 1; a < argc; ++a) {
-        if (std::strcmp(argv[a], "--steps") == 0 && a + 1 < argc) {
+        if ((std::strcmp(argv[a], "--steps") == 0 || std::strcmp(argv[a], "--repeat") == 0) && a + 1 < argc) {
+            int& target = argv[a][2] == 's' ? steps : repeat;
             const char* s = argv[++a];
-            std::from_chars(s, s + std::strlen(s), steps);
+            std::from_chars(s, s + std::strlen(s), target);
+        } else if (std::strcmp(argv[a], "--fast-only") == 0) {
+            fastOnly = true;
         } else {
-            std::fprintf(stderr, "usage: bench_engine [--steps N]\n");
+            std::fprintf(stderr, "usage: bench_engine [--steps N] [--repeat N] [--fast-only]\n");
             return 2;
         }
     }
+    if (repeat < 1)
+        repeat = 1;
 
     CAParam param; // the default case
     PrintMessages messages;
@@ -177,13 +183,20 @@ int main(int argc, char** argv)
         {"fast, " + std::to_string(usable) + " threads (all)", KernelPath::Fast, false, 0},
     };
 
-    std::printf("default case %d x %d x %d cells, %d usable processors\n", param.m_xCells, param.m_yCells,
-                param.m_zCells, usable);
+    std::printf("default case %d x %d x %d cells, %d usable processors, best of %d\n", param.m_xCells,
+                param.m_yCells, param.m_zCells, usable, repeat);
     std::printf("%-28s %8s %10s %12s %9s\n", "configuration", "steps", "seconds", "Mcells/s", "speed-up");
     double baseline = 0;
     int64_t nodes = 0;
     for (const Config& c : configs) {
-        const Result r = RunOnce(param, c, steps);
+        if (fastOnly && c.path == KernelPath::Reference)
+            continue;
+        Result r = RunOnce(param, c, steps);
+        for (int n = 1; n < repeat && r.ok; ++n) {
+            const Result again = RunOnce(param, c, steps);
+            if (!again.ok || again.seconds < r.seconds)
+                r = again;
+        }
         if (!r.ok) {
             std::printf("%-28s failed\n", c.name.c_str());
             continue;

@@ -99,7 +99,7 @@ void FastBoundary::SnapshotE(int i)
 {
     const FastLattice& L = m_f.lat;
     const int64_t sx = L.sx, sy = L.sy, p = i * sx;
-    const int nx = L.nx, ny = L.ny, nz = L.nz;
+    const int nx = L.nx, ny = L.ny;
     const size_t planeBytes = static_cast<size_t>(sx) * sizeof(float);
     const size_t rowBytes = static_cast<size_t>(L.nc) * sizeof(float);
     if (i <= 1) {
@@ -122,27 +122,13 @@ void FastBoundary::SnapshotE(int i)
     std::memcpy(yf + 1 * nc, m_f.ex + p + ny * sy, rowBytes);
     std::memcpy(yf + 2 * nc, m_f.ez + p + (ny - 1) * sy, rowBytes);
     std::memcpy(yf + 3 * nc, m_f.ez + p + ny * sy, rowBytes);
-    float* zn = m_zNear + i * m_zChunk;
-    float* zf = m_zFar + i * m_zChunk;
-    const int64_t nb = L.nb;
-    for (int j = 0; j <= ny; ++j) {
-        const int64_t b = p + j * sy;
-        zn[0 * nb + j] = m_f.ex[b];
-        zn[1 * nb + j] = m_f.ex[b + 1];
-        zn[2 * nb + j] = m_f.ey[b];
-        zn[3 * nb + j] = m_f.ey[b + 1];
-        zf[0 * nb + j] = m_f.ex[b + nz - 1];
-        zf[1 * nb + j] = m_f.ex[b + nz];
-        zf[2 * nb + j] = m_f.ey[b + nz - 1];
-        zf[3 * nb + j] = m_f.ey[b + nz];
-    }
 }
 
 void FastBoundary::SnapshotH(int i)
 {
     const FastLattice& L = m_f.lat;
     const int64_t sx = L.sx, sy = L.sy, p = i * sx;
-    const int nx = L.nx, ny = L.ny, nz = L.nz;
+    const int nx = L.nx, ny = L.ny;
     const size_t planeBytes = static_cast<size_t>(sx) * sizeof(float);
     const size_t rowBytes = static_cast<size_t>(L.nc) * sizeof(float);
     if (i <= 1) {
@@ -165,20 +151,17 @@ void FastBoundary::SnapshotH(int i)
     std::memcpy(yf + 5 * nc, m_f.hx + p + (ny - 1) * sy, rowBytes);
     std::memcpy(yf + 6 * nc, m_f.hz + p + (ny - 2) * sy, rowBytes);
     std::memcpy(yf + 7 * nc, m_f.hz + p + (ny - 1) * sy, rowBytes);
-    float* zn = m_zNear + i * m_zChunk;
-    float* zf = m_zFar + i * m_zChunk;
-    const int64_t nb = L.nb;
-    for (int j = 0; j <= ny; ++j) {
-        const int64_t b = p + j * sy;
-        zn[4 * nb + j] = m_f.hx[b];
-        zn[5 * nb + j] = m_f.hx[b + 1];
-        zn[6 * nb + j] = m_f.hy[b];
-        zn[7 * nb + j] = m_f.hy[b + 1];
-        zf[4 * nb + j] = m_f.hx[b + nz - 2];
-        zf[5 * nb + j] = m_f.hx[b + nz - 1];
-        zf[6 * nb + j] = m_f.hy[b + nz - 2];
-        zf[7 * nb + j] = m_f.hy[b + nz - 1];
-    }
+}
+
+ZFaceRows FastBoundary::ZRowsE(int i) const
+{
+    return {m_zNear + i * m_zChunk, m_zFar + i * m_zChunk};
+}
+
+ZFaceRows FastBoundary::ZRowsH(int i) const
+{
+    const int64_t h = 4 * int64_t{m_f.lat.nb};
+    return {m_zNear + i * m_zChunk + h, m_zFar + i * m_zChunk + h};
 }
 
 void FastBoundary::FaceEx0()

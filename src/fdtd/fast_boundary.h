@@ -3,8 +3,9 @@
 //
 // The snapshot of the values at the start of the step is taken plane by plane
 // just before the update of that plane (E planes in the E pass, H planes in
-// the H pass): nothing writes a plane of a field before its own update in a
-// step, so the copy equals the one taken at the top of the step.
+// the H pass; the z-face values row by row within the update): nothing writes
+// a plane of a field before its own update in a step, so the copy equals the
+// one taken at the top of the step.
 //
 // The six faces are applied as in the reference: x = 0, x = nx, y = 0,
 // y = ny, z = 0, z = nz. The y and z faces at node plane i read and write
@@ -20,6 +21,7 @@
 // layout of their own (whole buffers are far larger than the four components
 // each face needs); chunks per plane start on their own cache lines.
 #include "fdtd/fast_fields.h"
+#include "fdtd/fast_kernels.h"
 
 class CAData;
 
@@ -28,9 +30,13 @@ public:
     // Needs nx >= 4, ny >= 2, nz >= 2.
     FastBoundary(const FastFields& fields, CAData& data);
 
-    // Copies the start-of-step values of plane i that the E (or H) boundary reads.
+    // Copies the start-of-step values of plane i that the E (or H) boundary
+    // reads at the x and y faces; those at the z faces are copied row by row
+    // by the plane's update, into ZRowsE(i) (or ZRowsH(i)).
     void SnapshotE(int i);
     void SnapshotH(int i);
+    ZFaceRows ZRowsE(int i) const;
+    ZFaceRows ZRowsH(int i) const;
 
     // E: the face x = 0 (after planes 0, 1 are updated), the face x = nx
     // (after planes nx − 1, nx), and the faces y and z of plane i (after the

@@ -58,51 +58,97 @@ inline void RowHz(Out h, In ex, In exJ, In ey, In eyI, In da, In db, int k1)
 }
 } // namespace
 
-void FastUpdateEPlane(const FastFields& f, int i)
+namespace {
+// Copies the four z-face values of two components of row j into the slots.
+inline void CopyZRow(const ZFaceRows& copy, const float* a, const float* b, int64_t nb, int j, int kNear,
+                     int kFar)
+{
+    float* n = copy.nearRows;
+    float* f = copy.farRows;
+    n[0 * nb + j] = a[kNear];
+    n[1 * nb + j] = a[kNear + 1];
+    n[2 * nb + j] = b[kNear];
+    n[3 * nb + j] = b[kNear + 1];
+    f[0 * nb + j] = a[kFar];
+    f[1 * nb + j] = a[kFar + 1];
+    f[2 * nb + j] = b[kFar];
+    f[3 * nb + j] = b[kFar + 1];
+}
+} // namespace
+
+void FastUpdateEPlane(const FastFields& f, int i, ZFaceRows copy)
 {
     const FastLattice& L = f.lat;
-    if (i >= L.nx)
-        return; // ex lies outside the box there, ey and ez are boundary values
-    const int nz = L.nz;
-    const int64_t sx = L.sx, sy = L.sy;
+    const int nz = L.nz, ny = L.ny;
+    const int64_t sx = L.sx, sy = L.sy, nb = L.nb;
     const int64_t plane = i * sx;
-    if (i == 0) {
-        // Only ex is interior on the plane x = 0.
-        for (int j = 1; j < L.ny; ++j) {
+    const bool copying = copy.nearRows != nullptr;
+    auto copyRow = [&](int j) {
+        if (copying) {
             const int64_t b = plane + j * sy;
-            RowEx(f.ex + b, f.hz + b, f.hz + b - sy, f.hy + b, f.caX, f.cbX, 1, nz);
+            CopyZRow(copy, f.ex + b, f.ey + b, nb, j, 0, nz - 1);
         }
+    };
+    if (i >= L.nx) {
+        // ex lies outside the box there, ey and ez are boundary values.
+        for (int j = 0; j <= ny; ++j)
+            copyRow(j);
         return;
     }
+    if (i == 0) {
+        // Only ex is interior on the plane x = 0.
+        copyRow(0);
+        for (int j = 1; j < ny; ++j) {
+            const int64_t b = plane + j * sy;
+            copyRow(j);
+            RowEx(f.ex + b, f.hz + b, f.hz + b - sy, f.hy + b, f.caX, f.cbX, 1, nz);
+        }
+        copyRow(ny);
+        return;
+    }
+    copyRow(0);
     RowEy(f.ey + plane, f.hx + plane, f.hz + plane, f.hz + plane - sx, f.caY, f.cbY, 1, nz);
-    for (int j = 1; j < L.ny; ++j) {
+    for (int j = 1; j < ny; ++j) {
         const int64_t b = plane + j * sy;
+        copyRow(j);
         RowEx(f.ex + b, f.hz + b, f.hz + b - sy, f.hy + b, f.caX, f.cbX, 1, nz);
         RowEy(f.ey + b, f.hx + b, f.hz + b, f.hz + b - sx, f.caY, f.cbY, 1, nz);
         RowEz(f.ez + b, f.hy + b, f.hy + b - sx, f.hx + b, f.hx + b - sy, f.caZ, f.cbZ, 0, nz);
     }
+    copyRow(ny);
 }
 
-void FastUpdateHPlane(const FastFields& f, int i)
+void FastUpdateHPlane(const FastFields& f, int i, ZFaceRows copy)
 {
     const FastLattice& L = f.lat;
     const int nz = L.nz, ny = L.ny;
-    const int64_t sx = L.sx, sy = L.sy;
+    const int64_t sx = L.sx, sy = L.sy, nb = L.nb;
     const int64_t plane = i * sx;
+    const bool copying = copy.nearRows != nullptr;
+    auto copyRow = [&](int j) {
+        if (copying) {
+            const int64_t b = plane + j * sy;
+            CopyZRow(copy, f.hx + b, f.hy + b, nb, j, 0, nz - 2);
+        }
+    };
     if (i == L.nx) {
         // Only hx lies inside the box on the plane x = nx.
         for (int j = 0; j < ny; ++j) {
             const int64_t b = plane + j * sy;
+            copyRow(j);
             RowHx(f.hx + b, f.ey + b, f.ez + b, f.ez + b + sy, f.daX, f.dbX, nz);
         }
+        copyRow(ny);
         return;
     }
     for (int j = 0; j < ny; ++j) {
         const int64_t b = plane + j * sy;
+        copyRow(j);
         RowHx(f.hx + b, f.ey + b, f.ez + b, f.ez + b + sy, f.daX, f.dbX, nz);
         RowHy(f.hy + b, f.ez + b, f.ez + b + sx, f.ex + b, f.daY, f.dbY, nz);
         RowHz(f.hz + b, f.ex + b, f.ex + b + sy, f.ey + b, f.ey + b + sx, f.daZ, f.dbZ, nz + 1);
     }
+    copyRow(ny);
     const int64_t b = plane + ny * sy;
     RowHy(f.hy + b, f.ez + b, f.ez + b + sx, f.ex + b, f.daY, f.dbY, nz);
 }

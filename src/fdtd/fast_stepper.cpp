@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 #include "case/aparam.h"
 #include "fdtd/adata.h"
@@ -33,11 +34,12 @@
 #include "fdtd/fast_fields.h"
 #include "fdtd/fast_kernels.h"
 #include "fdtd/slice_pool.h"
+#include "platform/threads.h"
 
 namespace {
 constexpr int kMinPlanesPerSlice = 3;
 
-enum class Pass { Load, E, H };
+enum class Pass { Load, E, H, Store };
 
 struct SliceRange {
     int lo = 0, hi = -1; // node planes i = lo … hi
@@ -152,6 +154,7 @@ struct FastStepper::Impl {
     SlicePool pool;
     bool loaded = false;
     std::atomic<bool> neverStop{false};
+    std::vector<int> processors; // ideal processors of the slices
 
     // Load balance: per slice the start lags and body times of the last step,
     // and the smoothed timing model.
@@ -279,7 +282,7 @@ void FastStepper::Impl::SliceE(const SliceRange& r, const std::atomic<bool>& sto
     for (int i = r.lo; i <= r.hi; ++i) {
         if (abc)
             boundary.SnapshotE(i);
-        FastUpdateEPlane(fields, i);
+        FastUpdateEPlane(fields, i, abc ? boundary.ZRowsE(i) : ZFaceRows{});
         WriteSource(i);
         if (abc) {
             if (i == 1) {
@@ -306,7 +309,7 @@ void FastStepper::Impl::SliceH(const SliceRange& r, const std::atomic<bool>& sto
     for (int i = r.lo; i <= r.hi; ++i) {
         if (abc)
             boundary.SnapshotH(i);
-        FastUpdateHPlane(fields, i);
+        FastUpdateHPlane(fields, i, abc ? boundary.ZRowsH(i) : ZFaceRows{});
         if (abc) {
             if (i == 1) {
                 boundary.FaceHx0();
@@ -332,6 +335,9 @@ void FastStepper::Impl::Body(void* context, int slice, const std::atomic<bool>& 
     switch (self->pass) {
     case Pass::Load:
         self->fields.LoadPlanes(self->data, r.lo, r.hi);
+        break;
+    case Pass::Store:
+        self->fields.StorePlanes(self->data, r.lo, r.hi);
         break;
     case Pass::E:
         self->SliceE(r, stop);
@@ -363,6 +369,7 @@ bool FastStepper::Start(int slices, const std::vector<int>& processors)
 {
     Impl& d = *m_impl;
     d.pool.Stop();
+    d.processors = processors;
     d.slices = SplitPlanes(d.fields.lat.na, slices);
     d.measuredPasses = 0;
     d.timing.clear();
@@ -432,7 +439,27 @@ void FastStepper::StoreCells()
 {
     Impl& d = *m_impl;
     d.Load();
-    d.fields.StorePlanes(d.data, 0, d.fields.lat.na - 1);
+    if (d.pool.Count() > 0) {
+        d.RunPass(Pass::Store);
+        return;
+    }
+    // After Stop: the copy is shared by short-lived threads, one per slice
+    // (a slice whose thread cannot start is copied here).
+    const size_t count = d.slices.size();
+    std::vector<std::thread> helpers(count);
+    std::vector<char> launched(count, 0);
+    for (size_t s = 1; s < count; ++s) {
+        const int ideal = s < d.processors.size() ? d.processors[s] : -1;
+        const SliceRange r = d.slices[s];
+        launched[s] = LaunchThread(
+            helpers[s], [&d, r] { d.fields.StorePlanes(d.data, r.lo, r.hi); }, ThreadPriority::Normal, ideal);
+    }
+    for (size_t s = 0; s < count; ++s)
+        if (!launched[s])
+            d.fields.StorePlanes(d.data, d.slices[s].lo, d.slices[s].hi);
+    for (size_t s = 1; s < count; ++s)
+        if (launched[s])
+            helpers[s].join();
 }
 
 int FastStepper::SliceCount() const

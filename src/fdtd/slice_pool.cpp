@@ -2,25 +2,38 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "platform/threads.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 namespace {
 using Clock = std::chrono::steady_clock;
+using Micro = std::chrono::microseconds;
 
-// How long each side watches the counter before blocking. The workers wait
-// for the slowest of them plus the run thread's turn; the run thread, which
-// waits for the worker that finished last time first, mostly for that one.
-constexpr long kWorkerWatchUs = 500;
-constexpr long kRunWatchUs = 200;
-// Processors that must stay free besides the workers for watching to pay:
+// Watching the counter before blocking, in three stages:
+// - spinning: the full time when processors are spare (see the header), a
+//   moment otherwise;
+// - short sleeps: gives the processor away (to the run thread, or to another
+//   program) while still noticing the counter within tens of microseconds;
+// - then the event's own wait, which needs the setter to wake the thread.
+constexpr long kWorkerSpinUs = 500;
+constexpr long kRunSpinUs = 200;
+constexpr long kBriefSpinUs = 20;
+constexpr long kNapUs = 20;
+constexpr long kNappingUs = 3000;
+// Processors that must stay free besides the workers for long spins to pay:
 // one for the run thread, one for everything else on the machine.
 constexpr int kSpareProcessors = 2;
-constexpr int kPauses = 128;
+// Timer slack of the threads that nap, in nanoseconds: the default 50 µs
+// would stretch every nap.
+constexpr unsigned long kNapSlackNs = 1000;
 
 inline void Pause()
 {
@@ -29,21 +42,51 @@ inline void Pause()
 #endif
 }
 
-// Watches `counter` until it reaches `target` or `us` microseconds pass.
-void Watch(const std::atomic<uint64_t>& counter, uint64_t target, long us)
+bool Reached(const std::atomic<uint64_t>& counter, uint64_t target)
 {
-    if (us <= 0 || counter.load(std::memory_order_acquire) >= target)
+    return counter.load(std::memory_order_acquire) >= target;
+}
+
+// Watches `counter` until it reaches `target` or the stages run out.
+void Watch(const std::atomic<uint64_t>& counter, uint64_t target, long spinUs)
+{
+    if (Reached(counter, target))
         return;
-    const auto end = Clock::now() + std::chrono::microseconds(us);
-    for (;;) {
-        for (int n = 0; n < kPauses; ++n) {
-            if (counter.load(std::memory_order_acquire) >= target)
+    const auto spinEnd = Clock::now() + Micro(spinUs);
+    do {
+        for (int n = 0; n < 128; ++n) {
+            if (Reached(counter, target))
                 return;
             Pause();
         }
-        if (Clock::now() >= end)
+    } while (Clock::now() < spinEnd);
+    const auto napEnd = Clock::now() + Micro(kNappingUs);
+    do {
+        std::this_thread::sleep_for(Micro(kNapUs));
+        if (Reached(counter, target))
             return;
-    }
+    } while (Clock::now() < napEnd);
+}
+
+// The calling thread's timer slack (Linux), or 0 where there is none.
+unsigned long TimerSlack()
+{
+#if defined(__linux__)
+    const int slack = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+    return slack > 0 ? static_cast<unsigned long>(slack) : 0;
+#else
+    return 0;
+#endif
+}
+
+void SetTimerSlack(unsigned long ns)
+{
+#if defined(__linux__)
+    if (ns > 0)
+        (void)prctl(PR_SET_TIMERSLACK, ns, 0, 0, 0);
+#else
+    (void)ns;
+#endif
 }
 } // namespace
 
@@ -74,14 +117,20 @@ bool SlicePool::Start(int count, const std::vector<int>& processors, Body body, 
             return false;
         }
     }
+    // The run thread naps too while the workers run; its slack is restored
+    // by Stop.
+    m_owner = std::this_thread::get_id();
+    m_ownerSlack = TimerSlack();
+    SetTimerSlack(kNapSlackNs);
     return true;
 }
 
 void SlicePool::Loop(SlicePool* pool, Worker* worker, int slice)
 {
+    SetTimerSlack(kNapSlackNs);
     uint64_t pass = 0;
     for (;;) {
-        Watch(worker->started, pass + 1, pool->m_watch ? kWorkerWatchUs : 0);
+        Watch(worker->started, pass + 1, pool->m_watch ? kWorkerSpinUs : kBriefSpinUs);
         worker->start.Wait();
         ++pass;
         if (worker->stop.load(std::memory_order_acquire))
@@ -109,7 +158,7 @@ void SlicePool::RunPass()
     }
     for (int s : m_waitOrder) {
         Worker& worker = *m_workers[static_cast<size_t>(s)];
-        Watch(worker.finished, m_pass, m_watch ? kRunWatchUs : 0);
+        Watch(worker.finished, m_pass, m_watch ? kRunSpinUs : kBriefSpinUs);
         worker.done.Wait();
     }
     // Next time, the one that finished last first.
@@ -138,4 +187,7 @@ void SlicePool::Stop()
             worker->thread.join();
     m_workers.clear();
     m_waitOrder.clear();
+    if (m_ownerSlack > 0 && std::this_thread::get_id() == m_owner)
+        SetTimerSlack(m_ownerSlack);
+    m_ownerSlack = 0;
 }

@@ -3,16 +3,17 @@
 // auto-reset start event and reporting through its own done event; the run
 // thread starts every worker and waits until all have reported.
 //
-// A pass lasts about a millisecond, while waking a blocked thread can take a
-// good part of that on a virtual machine. So when there are processors to
-// spare, each side first watches a counter the other side bumps next to
-// setting the event, for a short while, and only then blocks in the event's
-// wait; the event is consumed in either case, so the protocol is that of the
-// events alone. With a worker on every processor nobody watches: a watching
-// worker would keep the run thread from the processor it needs.
+// A pass lasts about a millisecond, while waking a blocked thread costs the
+// waker tens of microseconds on a virtual machine, once per worker. So each
+// side first watches a counter the other side bumps next to setting the
+// event (spinning for a moment, then in short naps that leave the processor
+// to others) and only then blocks in the event's wait; the event is consumed
+// in every case, so the protocol is that of the events alone. Long spins are
+// used only with processors to spare: a spinning worker on every processor
+// would keep the run thread from the processor it needs.
 //
 // The run thread waits for the done events latest first (by the last pass),
-// so that it is woken about once per pass.
+// so that it watches about once per pass.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -72,4 +73,6 @@ private:
     bool m_watch = false;
     std::chrono::steady_clock::time_point m_passStart;
     std::vector<int> m_waitOrder;
+    std::thread::id m_owner;        // the thread that started the workers
+    unsigned long m_ownerSlack = 0; // its timer slack before
 };
