@@ -73,16 +73,16 @@ std::vector<SliceRange> SplitPlanes(int na, int count)
     return ranges;
 }
 
-std::vector<SliceRange> RangesFromSizes(const std::vector<int>& sizes)
+// Ranges with the given plane counts, into `ranges` (resized to match).
+void RangesFromSizes(const std::vector<int>& sizes, std::vector<SliceRange>& ranges)
 {
-    std::vector<SliceRange> ranges(sizes.size());
+    ranges.resize(sizes.size());
     int lo = 0;
     for (size_t s = 0; s < sizes.size(); ++s) {
         ranges[s].lo = lo;
         lo += sizes[s];
         ranges[s].hi = lo - 1;
     }
-    return ranges;
 }
 
 // Slice timing model: a slice starts `lag` seconds into a step and needs
@@ -98,11 +98,11 @@ double Finish(const SliceTiming& t, int planes)
 }
 
 // The plane counts (at least three each, `na` in all) that make the slowest
-// slice finish earliest.
-std::vector<int> BalancedSizes(int na, const std::vector<SliceTiming>& timing)
+// slice finish earliest, into `sizes` (resized to match).
+void BalancedSizes(int na, const std::vector<SliceTiming>& timing, std::vector<int>& sizes)
 {
     const size_t count = timing.size();
-    std::vector<int> sizes(count, kMinPlanesPerSlice);
+    sizes.assign(count, kMinPlanesPerSlice);
     for (int left = na - kMinPlanesPerSlice * static_cast<int>(count); left > 0; --left) {
         size_t best = 0;
         double bestTime = 0;
@@ -115,7 +115,6 @@ std::vector<int> BalancedSizes(int na, const std::vector<SliceTiming>& timing)
         }
         ++sizes[best];
     }
-    return sizes;
 }
 
 double Makespan(const std::vector<SliceRange>& ranges, const std::vector<SliceTiming>& timing)
@@ -157,11 +156,14 @@ struct FastStepper::Impl {
     std::vector<int> processors; // ideal processors of the slices
 
     // Load balance: per slice the start lags and body times of the last step,
-    // and the smoothed timing model.
+    // and the smoothed timing model; all sized by Start, so that balancing
+    // allocates nothing during the steps.
     bool balancing = true;
     std::vector<SliceTiming> lastStep;
     int measuredPasses = 0;
     std::vector<SliceTiming> timing;
+    std::vector<int> proposedSizes;
+    std::vector<SliceRange> proposed;
 
     SourceCell source[12];
     int sourceLevel = 0;
@@ -238,7 +240,7 @@ void FastStepper::Impl::Measure()
     if (count < 2)
         return;
     if (measuredPasses == 0)
-        lastStep.assign(static_cast<size_t>(count), SliceTiming{});
+        lastStep.assign(static_cast<size_t>(count), SliceTiming{}); // capacity reserved by Start
     for (int s = 0; s < count; ++s) {
         SliceTiming& t = lastStep[static_cast<size_t>(s)];
         t.lag += pool.StartLag(s);
@@ -252,11 +254,10 @@ void FastStepper::Impl::Rebalance()
     constexpr double kKeep = 0.7;     // weight of the earlier estimate
     constexpr double kWorthIt = 0.97; // a new split must shorten a step by 3 %
     const size_t count = slices.size();
-    const bool complete = measuredPasses == 2 && lastStep.size() == count;
+    const bool complete = measuredPasses == 2 && lastStep.size() == count && timing.size() == count;
     measuredPasses = 0;
     if (!balancing || count < 2 || !complete)
         return;
-    timing.resize(count);
     for (size_t s = 0; s < count; ++s) {
         SliceTiming now = lastStep[s];
         now.cost /= slices[s].hi - slices[s].lo + 1;
@@ -270,9 +271,10 @@ void FastStepper::Impl::Rebalance()
             t = now;
         }
     }
-    std::vector<SliceRange> proposed = RangesFromSizes(BalancedSizes(fields.lat.na, timing));
+    BalancedSizes(fields.lat.na, timing, proposedSizes);
+    RangesFromSizes(proposedSizes, proposed);
     if (Makespan(proposed, timing) < kWorthIt * Makespan(slices, timing))
-        slices = std::move(proposed);
+        slices.swap(proposed);
 }
 
 void FastStepper::Impl::SliceE(const SliceRange& r, const std::atomic<bool>& stop)
@@ -371,10 +373,15 @@ bool FastStepper::Start(int slices, const std::vector<int>& processors)
     d.pool.Stop();
     d.processors = processors;
     d.slices = SplitPlanes(d.fields.lat.na, slices);
+    const size_t n = d.slices.size();
     d.measuredPasses = 0;
-    d.timing.clear();
+    d.lastStep.clear();
+    d.lastStep.reserve(n);
+    d.timing.assign(n, SliceTiming{});
+    d.proposedSizes.assign(n, 0);
+    d.proposed.assign(n, SliceRange{});
     d.balancing = true;
-    const int count = static_cast<int>(d.slices.size());
+    const int count = static_cast<int>(n);
     if (count > 1 && !d.pool.Start(count, processors, &Impl::Body, &d)) {
         d.slices = SplitPlanes(d.fields.lat.na, 1);
         return false;
@@ -417,7 +424,7 @@ bool FastStepper::SetSlicePlanes(const std::vector<int>& planes)
     }
     if (total != d.fields.lat.na)
         return false;
-    d.slices = RangesFromSizes(planes);
+    RangesFromSizes(planes, d.slices);
     d.balancing = false;
     return true;
 }
