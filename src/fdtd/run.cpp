@@ -87,11 +87,18 @@ bool CFDTD::Run()
         int slices = static_cast<int>(processors.size());
         if (m_threadLimit > 0 && slices > m_threadLimit)
             slices = m_threadLimit;
+        // Here a thread's ideal processor can only be a hard binding. It is
+        // given when the run takes every usable processor; a run limited to
+        // fewer threads leaves the placement to the system, so that two such
+        // runs side by side do not crowd onto the same processors.
+        const bool bind = slices == static_cast<int>(processors.size());
         try {
             fast = std::make_unique<FastStepper>(p, *m_data);
-            if (!fast->Start(slices, processors))
+            if (!fast->Start(slices, bind ? processors : std::vector<int>{}))
                 fast.reset();
-        } catch (const std::bad_alloc&) {
+        } catch (const std::exception&) {
+            // Out of memory for the run layout, or a grid it cannot split:
+            // the run cannot begin.
             fast.reset();
         }
         if (!fast)
