@@ -158,7 +158,10 @@ void SlicePool::RunPass()
     }
     for (int s : m_waitOrder) {
         Worker& worker = *m_workers[static_cast<size_t>(s)];
-        Watch(worker.finished, m_pass, m_watch ? kRunSpinUs : kBriefSpinUs);
+        // Without a spare processor the run thread shares one with a worker:
+        // its naps would keep interrupting that worker, so it blocks at once.
+        if (m_watch)
+            Watch(worker.finished, m_pass, kRunSpinUs);
         worker.done.Wait();
     }
     // Next time, the one that finished last first.
