@@ -4,11 +4,13 @@
 
 #include "case/aparam.h"
 #include "case/layer_text.h"
+#include "case/validate.h"
+#include "cli/cli_messages.h"
 #include "fdtd/adata.h"
 #include "fdtd/case_file.h"
 #include "platform/archive.h"
 
-void PrepareCase(const CliOptions& opts, CAParam& param, CAData& data)
+void PrepareValidCase(const CliOptions& opts, CAParam& param, CAData& data)
 {
     DetectProcessors(param);
     data.m_param = &param;
@@ -31,4 +33,7 @@ void PrepareCase(const CliOptions& opts, CAParam& param, CAData& data)
         }
     }
     FormatLayerTexts(param);
+    StderrMessages messages;
+    if (!Validate(param, messages))
+        throw CliFailure{kExitInvalidCase, ""};
 }

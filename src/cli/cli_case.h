@@ -8,7 +8,8 @@
 class CAParam;
 class CAData;
 
-// A failure that ends the command: one line on stderr and the exit code.
+// A failure that ends the command: one line on stderr (none when the text is
+// empty because the message has been shown already) and the exit code.
 struct CliFailure {
     int code;
     std::string text;
@@ -21,6 +22,7 @@ constexpr int kExitRunFailed = 3;
 constexpr int kExitCancelled = 130;
 
 // Loads opts.caseFile into param/data (exit 2 when it cannot be opened or
-// read), detects the processors, applies every --set (exit 2) and formats the
-// layer texts as the dialog shows them. Does not validate.
-void PrepareCase(const CliOptions& opts, CAParam& param, CAData& data);
+// read), detects the processors, applies every --set (exit 2), formats the
+// layer texts as the dialog shows them and validates the case (exit 1, the
+// rule's message on stderr).
+void PrepareValidCase(const CliOptions& opts, CAParam& param, CAData& data);

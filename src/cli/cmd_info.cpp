@@ -3,20 +3,15 @@
 #include <cstdio>
 
 #include "case/aparam.h"
-#include "case/validate.h"
 #include "cli/case_printer.h"
 #include "cli/cli_case.h"
-#include "cli/cli_messages.h"
 #include "fdtd/adata.h"
 
 int CmdInfo(const CliOptions& opts)
 {
     CAParam param;
     CAData data;
-    PrepareCase(opts, param, data);
-    StderrMessages messages;
-    if (!Validate(param, messages))
-        return kExitInvalidCase;
+    PrepareValidCase(opts, param, data);
     const std::string text = opts.json ? CaseAsJson(param, data.m_valid) : CaseAsText(param, data.m_valid);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 ? kExitOk : kExitRunFailed;

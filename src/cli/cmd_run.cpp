@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include "case/aparam.h"
-#include "case/validate.h"
 #include "cli/cli_case.h"
 #include "cli/cli_messages.h"
 #include "cli/notify_queue.h"
@@ -76,10 +75,7 @@ int CmdRun(const CliOptions& opts)
 {
     CAParam param;
     CAData data;
-    PrepareCase(opts, param, data);
-    StderrMessages messages;
-    if (!Validate(param, messages))
-        return kExitInvalidCase;
+    PrepareValidCase(opts, param, data);
     const std::string outPath = OutputPath(opts, param);
 
     NotifyQueue queue;
@@ -87,6 +83,7 @@ int CmdRun(const CliOptions& opts)
     engine.m_param = &param;
     engine.m_data = &data;
     engine.m_notifyWnd = &queue;
+    StderrMessages messages; // the set-up's refusals
     engine.m_messages = &messages;
     engine.m_kernelPath = KernelPath::Fast;
     engine.m_threadLimit = opts.threads.value_or(0);

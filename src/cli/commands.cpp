@@ -31,7 +31,8 @@ const char kUsage[] =
 
 int Fail(int code, const std::string& text)
 {
-    std::fprintf(stderr, "tallowmere-cli: %s\n", text.c_str());
+    if (!text.empty())
+        std::fprintf(stderr, "tallowmere-cli: %s\n", text.c_str());
     return code;
 }
 } // namespace

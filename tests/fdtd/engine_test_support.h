@@ -13,6 +13,7 @@
 #include "fdtd/adata.h"
 #include "fdtd/fdtd.h"
 #include "platform/notify.h"
+#include "platform/threads.h"
 #include "support/recording_messages.h"
 
 namespace engine_test {
@@ -136,6 +137,25 @@ inline bool SameCells(const CAData& a, const CAData& b)
 {
     return a.m_cellCount == b.m_cellCount
         && std::memcmp(a.m_grid, b.m_grid, sizeof(FieldCell) * static_cast<size_t>(a.m_cellCount)) == 0;
+}
+
+// Starts a set-up run while thread launches after the first `skip` are
+// refused (`count` of them), waits for its thread, and checks that it ended
+// as a failed run: a lone WM_RUN_DONE with m_step 0, the stopped event set
+// and nothing running any more.
+inline void ExpectFailedStart(Bench& b, int skip, int count)
+{
+    InjectThreadLaunchFailures(skip, count);
+    const bool started = b.engine.StartRun();
+    b.engine.JoinRunThread();
+    InjectThreadLaunchFailures(0, 0);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(b.engine.m_step, 0);
+    const std::vector<uint32_t> ids = b.notify.Ids();
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(ids[0], WM_RUN_DONE);
+    EXPECT_TRUE(b.engine.m_stoppedEvent.TryWait());
+    EXPECT_FALSE(b.engine.m_running);
 }
 
 } // namespace engine_test

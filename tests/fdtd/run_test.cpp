@@ -455,15 +455,5 @@ TEST(RunControl, FastPathStartFailureIsAFailedRun)
     b.engine.m_kernelPath = KernelPath::Fast;
     b.engine.m_threadLimit = 2;
     ASSERT_TRUE(b.engine.Setup());
-    InjectThreadLaunchFailures(1, 100); // the run thread starts, no slice worker does
-    const bool started = b.engine.StartRun();
-    b.engine.JoinRunThread();
-    InjectThreadLaunchFailures(0, 0);
-    ASSERT_TRUE(started);
-    EXPECT_EQ(b.engine.m_step, 0);
-    const std::vector<uint32_t> ids = b.notify.Ids();
-    ASSERT_EQ(ids.size(), 1u);
-    EXPECT_EQ(ids[0], WM_RUN_DONE);
-    EXPECT_TRUE(b.engine.m_stoppedEvent.TryWait());
-    EXPECT_FALSE(b.engine.m_running);
+    ExpectFailedStart(b, 1, 100); // the run thread starts, no slice worker does
 }

@@ -105,19 +105,9 @@ TEST(ParallelWorkers, FailedWorkerStartEndsTheRunAsAFailure)
         Bench b(SmallCase());
         UseWorkers(b);
         ASSERT_TRUE(b.engine.Setup());
-        InjectThreadLaunchFailures(1 + failing, 1);
-        const bool started = b.engine.StartRun();
-        b.engine.JoinRunThread();
-        InjectThreadLaunchFailures(0, 0);
-        ASSERT_TRUE(started);
         // Run control sees a completion with no steps: "Running the
         // simulation failed."; a closing dialog sees the stopped event.
-        EXPECT_EQ(b.engine.m_step, 0);
-        const std::vector<uint32_t> ids = b.notify.Ids();
-        ASSERT_EQ(ids.size(), 1u);
-        EXPECT_EQ(ids[0], WM_RUN_DONE);
-        EXPECT_TRUE(b.engine.m_stoppedEvent.TryWait());
-        EXPECT_FALSE(b.engine.m_running);
+        ExpectFailedStart(b, 1 + failing, 1);
         EXPECT_FALSE(b.data.m_valid);
         ExpectNothingLeft(b.engine);
 
