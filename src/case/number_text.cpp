@@ -147,14 +147,20 @@ std::string FormatShortest(double value)
     return std::string(buffer, result.ptr);
 }
 
+namespace {
+// An optional sign at `pos` (before `end`); steps over it. True for '-'.
+bool ReadSign(std::string_view text, size_t& pos, size_t end)
+{
+    if (pos >= end || (text[pos] != '+' && text[pos] != '-'))
+        return false;
+    return text[pos++] == '-';
+}
+} // namespace
+
 double ParseLeadingNumber(std::string_view text)
 {
     size_t pos = SkipBlanks(text, 0);
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
+    const bool negative = ReadSign(text, pos, text.size());
     const DecimalScan scan = ScanDecimal(text, pos);
     if (!scan.found)
         return 0.0;
@@ -169,11 +175,7 @@ std::optional<int32_t> ParseInt32(std::string_view text)
     size_t end = text.size();
     while (end > pos && IsBlank(text[end - 1]))
         --end;
-    bool negative = false;
-    if (pos < end && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
+    const bool negative = ReadSign(text, pos, end);
     if (pos == end)
         return std::nullopt;
     for (size_t n = pos; n < end; ++n)
@@ -195,11 +197,7 @@ std::optional<int32_t> ParseInt32(std::string_view text)
 std::optional<double> ParseDouble(std::string_view text)
 {
     size_t pos = SkipBlanks(text, 0);
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
+    const bool negative = ReadSign(text, pos, text.size());
     const DecimalScan scan = ScanDecimal(text, pos);
     if (!scan.found || SkipBlanks(text, scan.end) != text.size())
         return std::nullopt;

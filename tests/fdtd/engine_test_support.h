@@ -139,6 +139,18 @@ inline bool SameCells(const CAData& a, const CAData& b)
         && std::memcmp(a.m_grid, b.m_grid, sizeof(FieldCell) * static_cast<size_t>(a.m_cellCount)) == 0;
 }
 
+// Runs a set-up case to its end and checks that every step ran and was
+// reported, with WM_RUN_DONE last.
+inline void RunToEnd(Bench& b)
+{
+    ASSERT_TRUE(b.engine.Setup());
+    ASSERT_TRUE(b.engine.StartRun());
+    b.engine.JoinRunThread();
+    EXPECT_EQ(b.engine.m_step, b.param.m_stepCount);
+    EXPECT_EQ(b.notify.Count(WM_RUN_PROGRESS), static_cast<size_t>(b.param.m_stepCount));
+    EXPECT_EQ(b.notify.Ids().back(), WM_RUN_DONE);
+}
+
 // Starts a set-up run while thread launches after the first `skip` are
 // refused (`count` of them), waits for its thread, and checks that it ended
 // as a failed run: a lone WM_RUN_DONE with m_step 0, the stopped event set

@@ -437,12 +437,7 @@ TEST(RunControl, FastPathGivesTheReferenceCells)
     fast.engine.m_kernelPath = KernelPath::Fast;
     fast.engine.m_threadLimit = 2;
     for (Bench* b : {&ref, &fast}) {
-        ASSERT_TRUE(b->engine.Setup());
-        ASSERT_TRUE(b->engine.StartRun());
-        b->engine.JoinRunThread();
-        EXPECT_EQ(b->engine.m_step, b->param.m_stepCount);
-        EXPECT_EQ(b->notify.Count(WM_RUN_PROGRESS), static_cast<size_t>(b->param.m_stepCount));
-        EXPECT_EQ(b->notify.Ids().back(), WM_RUN_DONE);
+        RunToEnd(*b);
     }
     EXPECT_TRUE(SameCells(ref.data, fast.data));
 }

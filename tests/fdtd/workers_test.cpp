@@ -35,12 +35,7 @@ TEST(ParallelWorkers, SameCellsAsTheRunThreadAlone)
     Bench workers(SmallCase(40));
     UseWorkers(workers);
     for (Bench* b : {&alone, &workers}) {
-        ASSERT_TRUE(b->engine.Setup());
-        ASSERT_TRUE(b->engine.StartRun());
-        b->engine.JoinRunThread();
-        EXPECT_EQ(b->engine.m_step, b->param.m_stepCount);
-        EXPECT_EQ(b->notify.Count(WM_RUN_PROGRESS), static_cast<size_t>(b->param.m_stepCount));
-        EXPECT_EQ(b->notify.Ids().back(), WM_RUN_DONE);
+        RunToEnd(*b);
     }
     EXPECT_TRUE(SameCells(alone.data, workers.data));
     ExpectNothingLeft(workers.engine);
