@@ -15,16 +15,18 @@ struct Colour {
     friend bool operator==(const Colour&, const Colour&) = default;
 };
 
-enum class PenStyle : int32_t { kSolid, kDotted };
+// kNone draws nothing (an empty pen).
+enum class LineStyle : int32_t { kNone, kSolid, kDotted };
 
 struct PenSpec {
-    PenStyle style = PenStyle::kSolid;
+    LineStyle style = LineStyle::kSolid;
     int32_t width = 1;  // logical units
     Colour colour{};
     friend bool operator==(const PenSpec&, const PenSpec&) = default;
 };
 
 struct BrushSpec {
+    bool solid = true;  // false: an empty brush, nothing filled
     Colour colour{255, 255, 255};
     friend bool operator==(const BrushSpec&, const BrushSpec&) = default;
 };
