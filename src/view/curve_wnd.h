@@ -53,6 +53,8 @@ public:
     // ("No valid data available.") and the host window.
     IUserMessage* m_messages = nullptr;
     IViewHost* m_host = nullptr;
+    // The layout's part of the case at its last successful validation.
+    LayoutCase m_layoutCase;
 
 private:
     // Invalidate the whole client area without erasing, update at once.
@@ -70,7 +72,7 @@ public:
     void OnCreate(const Rect& clientRect);
 
     // Rebuilds the three plane layouts from the client rectangle, the pixel
-    // sizes and the case.
+    // sizes and the case as last validated.
     void ComputeLayout();
     // The view's part of every successful validation of the case: the side
     // maps' height, then the layout.
@@ -93,8 +95,17 @@ public:
 
     // Samples the profiles, traces the families of the three planes,
     // repeats a chosen-point search and repaints. False, with the message
-    // "No valid data available." and nothing changed, without a valid grid.
+    // "No valid data available." and nothing changed, unless the grid holds
+    // the field of the case as last validated.
     bool Recompute();
+    // Whether the grid holds the field of the case, and the layout was
+    // built for the same cell counts.
+    bool HasData() const;
+
+    // Recompute's search steps: the families of the three planes, and the
+    // search from m_startPoint with the x-y frames current.
+    void TraceFamilies();
+    void SearchChosenPoint();
 
     // --- Painting (curve_wnd_paint.cpp) ---
     // The paint sequence: layout, title, profile graph, plane map, the
