@@ -10,6 +10,7 @@
 #include "view/layout.h"
 #include "view/path_record.h"
 #include "view/wnd_par.h"
+#include "search/search.h"
 
 class CAData;
 class CAParam;
@@ -143,6 +144,9 @@ public:
     // The read-out box beside `at` (left of it right of the current map's
     // source, else right of it), 2 * boxHalfWidth by 2 * boxHalfHeight.
     Rect ReadoutBox(Point at) const;
+    // The cell under m_mouse in the map painted last: the dipole's column at
+    // the search plane's level with the two in-plane indices replaced.
+    CellTriple ReadoutCell();
 
     // --- Mouse (curve_wnd_mouse.cpp) ---
     void OnLButtonDown(Point point);

@@ -6,6 +6,7 @@
 #include "case/aparam.h"
 #include "fdtd/adata.h"
 #include "platform/draw_context.h"
+#include "search/search.h"
 #include "view/curve_wnd.h"
 #include "view/draw_specs.h"
 #include "view/resources.h"
@@ -75,10 +76,15 @@ Rect CCurveWnd::ReadoutBox(Point at) const
     return {left, top, left + 2 * m_par.boxHalfWidth, top + 2 * m_par.boxHalfHeight};
 }
 
-CellIndex CCurveWnd::ReadoutCell() const
+CellTriple CCurveWnd::ReadoutCell()
 {
-    CellIndex cell{m_param->m_dipoleX, m_param->m_dipoleY, m_param->m_searchPlaneZ};
-    if (m_curMap) MapToCell(*m_curMap, *m_param, DrawnPlane(), cell, m_mouse.x, m_mouse.y);
+    CellTriple cell{m_param->m_dipoleX, m_param->m_dipoleY, m_param->m_searchPlaneZ};
+    if (!m_curMap) return cell;
+    // Finding the cell reads no field: without a grid store an empty one does.
+    static const CAData kNoData;
+    const SearchContext context{*m_param, m_data ? *m_data : kNoData, m_par, m_layout, m_curMap, m_curProfile};
+    const SearchResults results{*m_paths, m_chosenPath, m_distanceCurve, m_pathLength};
+    CSearch(context, results).MapToCell(DrawnPlane(), cell, m_mouse.x, m_mouse.y);
     return cell;
 }
 
@@ -86,7 +92,7 @@ void CCurveWnd::DrawProbe(DrawContext& dc)
 {
     ScopedFont font(dc, ToFont(m_res->labelFont));
     m_readoutRect = ReadoutBox(m_mouse);
-    const CellIndex cell = ReadoutCell();
+    const CellTriple cell = ReadoutCell();
     CellSample sample;
     std::string text;
     // While a run writes the cells the probe shows where it is, not what.
@@ -106,7 +112,7 @@ void CCurveWnd::DrawCellReadout(DrawContext& dc)
 {
     ScopedFont font(dc, ToFont(m_res->labelFont));
     m_readoutRect = ReadoutBox(m_mouse);
-    const CellIndex cell = ReadoutCell();
+    const CellTriple cell = ReadoutCell();
     const int plane = m_param->m_viewPlane;
     const std::string text = plane > 3 ? std::string() : CellIndexText(plane, cell.i, cell.j, cell.k);
     dc.DrawText(text, m_readoutRect, kTextLeft | kTextTop);
