@@ -161,9 +161,10 @@ void CBrackenholtDlg::OnInitDialog(const QStringList& arguments)
     UpdateData(false);
     // 3. Icons.
     setWindowIcon(m_icon);
-    // 4, 5. Presentation off; the members' pointers.
+    // 4, 5. Presentation off, the drawing resources; the members' pointers.
     m_closing = false;
-    m_view.Connect(&m_param, &m_data, m_messages);
+    m_resources.InitialiseForDialog();
+    m_view.Connect(&m_resources, &m_param, &m_data, m_messages);
     m_engine.m_param = &m_param;
     m_engine.m_data = &m_data;
     m_engine.m_notifyWnd = &m_notify;

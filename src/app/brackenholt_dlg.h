@@ -18,6 +18,7 @@
 #include "case/aparam.h"
 #include "fdtd/adata.h"
 #include "fdtd/fdtd.h"
+#include "view/resources.h"
 
 class QLineEdit;
 class QComboBox;
@@ -55,6 +56,7 @@ public:
     // Members, in construction order (destroyed in reverse).
     QIcon m_icon;
     CTextProgressCtrl m_progress;
+    CResources m_resources;
     CAParam m_param;
     CAData m_data;
     CUiNotify m_notify; // receives the run's messages: outlives the engine

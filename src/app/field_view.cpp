@@ -1,90 +1,89 @@
 #include "app/field_view.h"
 
-#include <QFrame>
 #include <QPainter>
 #include <QPrinter>
-#include <cmath>
 
-#include "case/aparam.h"
-#include "fdtd/adata.h"
-#include "platform/user_message.h"
-
-namespace {
-int Nearest(double v)
-{
-    return static_cast<int>(std::floor(v + 0.5));
-}
-} // namespace
+#include "qt/print_page.h"
+#include "qt/view_widget.h"
+#include "view/resources.h"
+#include "view/view_host.h"
 
 CFieldView::CFieldView() = default;
 CFieldView::~CFieldView() = default;
 
-void CFieldView::Connect(CAParam* param, CAData* data, IUserMessage* messages)
+void CFieldView::Connect(CResources* res, CAParam* param, CAData* data, IUserMessage* messages)
 {
-    m_param = param;
-    m_data = data;
-    m_messages = messages;
+    m_res = res;
+    m_view.m_res = res;
+    m_view.m_param = param;
+    m_view.m_data = data;
+    m_view.m_messages = messages;
 }
 
-QRect CFieldView::WindowRect(double logicalDpi)
+QRect CFieldView::WindowRect(double logicalDpiX)
 {
-    const int dpi = static_cast<int>(logicalDpi + 0.5);
-    double scale = 1.0;
-    if (dpi == 120) scale = 1.2;
-    else if (dpi == 144) scale = 1.4;
-    else if (dpi == 168) scale = 1.6;
-    else if (dpi == 192) scale = 1.8;
-    const int margin = Nearest(35 * scale), map = Nearest(620 * scale);
-    const int left = Nearest(40 * scale), step = Nearest(16 * scale);
-    return QRect(QPoint(margin, margin),
-                 QPoint(margin + map + 2 * left + 4 - 1, margin + map + 2 * left + 3 * step + 4 - 1));
+    const Rect r = m_view.m_par.WindowRect(static_cast<int>(logicalDpiX + 0.5));
+    return QRect(r.left, r.top, r.Width(), r.Height());
 }
 
 QWidget* CFieldView::Create(QWidget* parent, const QRect& rect)
 {
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("Output"));
-    frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    frame->setLineWidth(2);
-    frame->setAutoFillBackground(true);
-    QPalette pal = frame->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    frame->setPalette(pal);
-    frame->setGeometry(rect);
-    m_widget = frame;
-    return frame;
+    m_widget = new CViewWidget(m_view, parent);
+    m_widget->setObjectName(QStringLiteral("Output"));
+    m_widget->setWindowTitle(QStringLiteral("Output"));
+    m_widget->Create(Rect{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()});
+    return m_widget;
 }
 
-void CFieldView::AfterValidation() {}
+QWidget* CFieldView::Widget() const
+{
+    return m_widget;
+}
+
+void CFieldView::AfterValidation()
+{
+    m_view.OnCaseValidated();
+}
 
 void CFieldView::Recompute()
 {
-    if (!m_data || !m_data->m_valid) {
-        if (m_messages)
-            m_messages->Show("No valid data available.");
-        return;
-    }
-    Repaint();
+    m_view.Recompute();
 }
 
 void CFieldView::Repaint()
 {
-    if (m_widget)
-        m_widget->repaint();
+    if (m_view.m_host) {
+        m_view.m_host->Invalidate(true);
+        m_view.m_host->UpdateNow();
+    }
 }
 
 void CFieldView::SetRunActive(bool active)
 {
-    m_runActive = active;
+    m_view.SetRunActive(active);
+}
+
+void CFieldView::SetPresentationFlag(int presentation)
+{
+    m_res->presentation = presentation ? 1 : 0;
+}
+
+int CFieldView::Presentation() const
+{
+    return m_res ? m_res->presentation : 0;
 }
 
 void CFieldView::RecreateResources()
 {
+    m_res->SetPresentation(m_res->presentation);
     Repaint();
 }
 
 void CFieldView::Print(QPrinter& printer)
 {
-    QPainter painter(&printer);
-    painter.drawText(QRect(0, 0, 2000, 200), 0, QStringLiteral("Output"));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return; // a job the system refused prints nothing
+    PrintViewPage(m_view, painter, printer.width(), printer.height());
+    painter.end();
 }

@@ -1,11 +1,16 @@
 #pragma once
 // What the dialog asks of the field view: its window, the layout after a
 // successful validation, recomputation, repaints, the run's start and end,
-// the presentation mode and printing.
+// the presentation mode and printing. The view itself is CCurveWnd; this
+// holds it with its host window.
 #include <QRect>
+
+#include "view/curve_wnd.h"
 
 class CAParam;
 class CAData;
+class CResources;
+class CViewWidget;
 class IUserMessage;
 class QPrinter;
 class QWidget;
@@ -17,14 +22,15 @@ public:
     CFieldView(const CFieldView&) = delete;
     CFieldView& operator=(const CFieldView&) = delete;
 
-    // The view's pointers to the dialog's case, grid store and messages.
-    void Connect(CAParam* param, CAData* data, IUserMessage* messages);
+    // The view's pointers to the dialog's drawing resources, case, grid
+    // store and messages.
+    void Connect(CResources* res, CAParam* param, CAData* data, IUserMessage* messages);
     // The rectangle, in dialog client pixels, at which the dialog creates
-    // the view, for the screen's logical dots per inch.
-    QRect WindowRect(double logicalDpi);
+    // the view, for the screen's logical dots per inch along x.
+    QRect WindowRect(double logicalDpiX);
     // Creates the view window as a child of `parent` at `rect`.
     QWidget* Create(QWidget* parent, const QRect& rect);
-    QWidget* Widget() const { return m_widget; }
+    QWidget* Widget() const;
 
     // After every successful validation: the side-map height and the layout.
     void AfterValidation();
@@ -37,17 +43,16 @@ public:
     // The drawing resources' presentation flag (0 or 1), as the check box
     // gives it; RecreateResources then makes the fonts and pens for it and
     // repaints.
-    void SetPresentationFlag(int presentation) { m_presentation = presentation; }
-    int Presentation() const { return m_presentation; }
+    void SetPresentationFlag(int presentation);
+    int Presentation() const;
     void RecreateResources();
     // One page: the page mapping, then the paint sequence with the parameter block.
     void Print(QPrinter& printer);
 
+    CCurveWnd& View() { return m_view; }
+
 private:
-    CAParam* m_param = nullptr;
-    CAData* m_data = nullptr;
-    IUserMessage* m_messages = nullptr;
-    QWidget* m_widget = nullptr;
-    int m_presentation = 0;
-    bool m_runActive = false;
+    CCurveWnd m_view;
+    CResources* m_res = nullptr;
+    CViewWidget* m_widget = nullptr;
 };
