@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QShortcut>
 
@@ -17,6 +16,7 @@
 #include "app/app_icon.h"
 #include "app/dialog_font.h"
 #include "app/dialog_units.h"
+#include "app/digits_only_filter.h"
 #include "app/dlg_template.h"
 #include "case/layer_text.h"
 #include "case/validate.h"
@@ -77,7 +77,7 @@ void CBrackenholtDlg::BuildControls()
 {
     const DialogBaseUnits du = BaseUnitsOf(font());
     resize(MapDialogRect(du, 0, 0, kDialogWidthDu, kDialogHeightDu).size());
-    auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
+    auto* digits = new CDigitsOnlyFilter(this);
 
     std::vector<QWidget*> groups;
     for (const TemplateControl& c : MainDialogTemplate()) {
@@ -98,7 +98,7 @@ void CBrackenholtDlg::BuildControls()
             auto* e = new QLineEdit(this);
             e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (c.style & kDigitsOnly)
-                e->setValidator(digits);
+                e->installEventFilter(digits);
             e->setReadOnly((c.style & kReadOnly) != 0);
             w = e;
             break;
