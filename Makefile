@@ -16,7 +16,7 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: deps build
-	$(BUILD)/tallowmere-cli info
+	@bash scripts/run.sh $(BUILD)
 
 test: deps build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
