@@ -40,3 +40,6 @@ struct PathRecord {
     PathPen pen = PathPen::Blue;
     std::array<HalfPath, 2> half{};
 };
+
+// The family paths of every plane, indexed [plane][slot].
+using PathTable = std::array<std::array<PathRecord, kPathSlots>, kPlaneCount>;
