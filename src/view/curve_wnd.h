@@ -16,9 +16,7 @@ class CAParam;
 class CResources;
 class IUserMessage;
 class IViewHost;
-
-// The family paths of every plane, indexed [plane][slot].
-using PathTable = std::array<std::array<PathRecord, kPathSlots>, kPlaneCount>;
+class CSearch;
 
 class CCurveWnd {
 public:
@@ -94,6 +92,9 @@ public:
     // search from m_startPoint with the x-y frames current.
     void TraceFamilies();
     void SearchChosenPoint();
+    // The search simulation over this view's case, grid, frames and records.
+    // m_param and m_data must be set.
+    CSearch Search();
 
     // Path record of a family: plane 0..2, slot 0..31.
     PathRecord& Path(int plane, int slot) { return (*m_paths)[plane][slot]; }
