@@ -13,7 +13,7 @@ namespace {
 
 // A created view over a validated 41 x 41 x 21 case whose grid holds a
 // field (all zero until a test writes cells).
-class ViewFixture : public testing::Test {
+class ProfileSampling : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -72,7 +72,7 @@ protected:
     CCurveWnd wnd;
 };
 
-class ProfileOfPlane : public ViewFixture, public testing::WithParamInterface<int> {};
+class ProfileOfPlane : public ProfileSampling, public testing::WithParamInterface<int> {};
 
 TEST_P(ProfileOfPlane, AveragesToCellCentresAndScalesToTheGraph)
 {
@@ -128,7 +128,7 @@ TEST_P(ProfileOfPlane, TwoAntennasLeaveHzOutOfTheTotalOnly)
 
 INSTANTIATE_TEST_SUITE_P(SidePlanes, ProfileOfPlane, testing::Values(int(kPlaneXZ), int(kPlaneYZ)));
 
-TEST_F(ViewFixture, ALineWithoutFieldGetsOffsetsZero)
+TEST_F(ProfileSampling, ALineWithoutFieldGetsOffsetsZero)
 {
     wnd.ResetProfiles();
     Mark(kPlaneXZ, 5.0);
@@ -141,7 +141,7 @@ TEST_F(ViewFixture, ALineWithoutFieldGetsOffsetsZero)
 }
 
 // Every way of having no data for the case leaves the curves untouched.
-TEST_F(ViewFixture, NoDataForTheCaseReadsNoCellsAndChangesNothing)
+TEST_F(ProfileSampling, NoDataForTheCaseReadsNoCellsAndChangesNothing)
 {
     FillLine(kPlaneXZ);
     struct Spoil {
@@ -171,7 +171,7 @@ TEST_F(ViewFixture, NoDataForTheCaseReadsNoCellsAndChangesNothing)
     }
 }
 
-TEST_F(ViewFixture, OnlyTheSidePlanesHaveProfiles)
+TEST_F(ProfileSampling, OnlyTheSidePlanesHaveProfiles)
 {
     FillLine(kPlaneXZ);
     Mark(kPlaneXZ, 1.0);
@@ -186,7 +186,7 @@ TEST_F(ViewFixture, OnlyTheSidePlanesHaveProfiles)
     }
 }
 
-TEST_F(ViewFixture, CellSampleIsTheStoredFieldWithAllThreeComponents)
+TEST_F(ProfileSampling, CellSampleIsTheStoredFieldWithAllThreeComponents)
 {
     data.Cell(3, 4, 5) = FieldCell{9, 9, 9, 3, -4, 12};
     param.m_antennaChoice = 1; // the read-out always includes Hz

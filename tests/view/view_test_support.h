@@ -7,6 +7,7 @@
 
 #include "case/aparam.h"
 #include "case/validate.h"
+#include "platform/geometry.h"
 #include "support/recording_messages.h"
 #include "view/view_host.h"
 
