@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev libqt6svg6-dev qt6-svg-dev
   fonts-liberation xvfb xauth poppler-utils
   locales
+  nlohmann-json3-dev
 )
 
 missing=()

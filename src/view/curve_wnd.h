@@ -16,9 +16,7 @@ class CAParam;
 class CResources;
 class IUserMessage;
 class IViewHost;
-
-// The family paths of every plane, indexed [plane][slot].
-using PathTable = std::array<std::array<PathRecord, kPathSlots>, kPlaneCount>;
+class CSearch;
 
 class CCurveWnd {
 public:
@@ -52,13 +50,15 @@ public:
     // ("No valid data available.") and the host window.
     IUserMessage* m_messages = nullptr;
     IViewHost* m_host = nullptr;
+    // The layout's part of the case at its last successful validation.
+    LayoutCase m_layoutCase;
 
     // Window creation: stores the client rectangle, initialises the curves
     // and the path records. m_res must be set.
     void OnCreate(const Rect& clientRect);
 
     // Rebuilds the three plane layouts from the client rectangle, the pixel
-    // sizes and the case.
+    // sizes and the case as last validated.
     void ComputeLayout();
     // The view's part of every successful validation of the case: the side
     // maps' height, then the layout.
@@ -81,8 +81,20 @@ public:
 
     // Samples the profiles, traces the families of the three planes,
     // repeats a chosen-point search and repaints. False, with the message
-    // "No valid data available." and nothing changed, without a valid grid.
+    // "No valid data available." and nothing changed, unless the grid holds
+    // the field of the case as last validated.
     bool Recompute();
+    // Whether the grid holds the field of the case, and the layout was
+    // built for the same cell counts.
+    bool HasData() const;
+
+    // Recompute's search steps: the families of the three planes, and the
+    // search from m_startPoint with the x-y frames current.
+    void TraceFamilies();
+    void SearchChosenPoint();
+    // The search simulation over this view's case, grid, frames and records.
+    // m_param and m_data must be set.
+    CSearch Search();
 
     // Path record of a family: plane 0..2, slot 0..31.
     PathRecord& Path(int plane, int slot) { return (*m_paths)[plane][slot]; }

@@ -56,8 +56,26 @@ struct PlaneLayout {
 
 using PlaneLayouts = std::array<PlaneLayout, 3>; // x-y, x-z, y-z
 
+// What the layout takes from the case: the grid's cell counts and cell
+// size, the dipole's level and the heights of the snow surface and of the
+// model (cm). The view keeps the one of the last successful validation, so
+// that entries taken without validating never reshape the frames.
+struct LayoutCase {
+    int nx = 0, ny = 0, nz = 0;
+    int cellSizeCm = 0;
+    int dipoleZ = 0;
+    int surfaceHeight = 0;
+    int modelHeight = 0;
+    friend bool operator==(const LayoutCase&, const LayoutCase&) = default;
+
+    // Counts and heights with which every frame is defined.
+    bool Usable() const { return nx > 0 && ny > 0 && nz > 0 && modelHeight > 0; }
+};
+
+LayoutCase LayoutCaseOf(const CAParam& param);
+
 // Rebuilds the frames of all three planes from the client rectangle, the
-// pixel sizes and the case. The case must be a validated one (positive cell
-// counts); the profile frame of plane 0 is left empty.
-void ComputeLayout(const Rect& clientRect, const CWndPar& par, const CAParam& param,
+// pixel sizes and the case. Every frame is emptied when the case is not
+// usable; the profile frame of plane 0 is always empty.
+void ComputeLayout(const Rect& clientRect, const CWndPar& par, const LayoutCase& c,
                    PlaneLayouts& layout);
