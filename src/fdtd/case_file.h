@@ -28,8 +28,14 @@ void LoadCaseFile(const std::string& path, CAParam& param, CAData& data);
 // exists (the link stays, its target is replaced), and a link that another
 // user planted in a shared sticky folder (such as /tmp) is refused, as the
 // kernel refuses to open through one; without it a symbolic link is
-// refused. Throws FileError "Cannot write to file <path>: <reason>".
-void CheckSaveTarget(const std::string& path, bool followSymlink = true);
+// refused. Throws FileError "Cannot write to file <path>: <reason>", also
+// when the folder cannot be written; otherwise tells what is there.
+struct SaveTargetState {
+    std::string file;      // the file a save replaces or creates (a link's target)
+    bool exists = false;   // a regular file is there and would be replaced
+    bool readOnly = false; // that file has no write permission (for anybody, or for us)
+};
+SaveTargetState CheckSaveTarget(const std::string& path, bool followSymlink = true);
 
 // Saves to `path` after the checks of CheckSaveTarget, through a temporary
 // file in the target's folder that is renamed over the target only when

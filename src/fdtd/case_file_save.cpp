@@ -193,11 +193,12 @@ std::string CreateTemporary(File& file, const SaveTarget& target, const std::str
 }
 
 // The bits and, where the system allows, the owner of the file replaced.
-void KeepAttributes(File& file, const SaveTarget& target)
+void KeepAttributes(File& file, const SaveTarget& target, const std::string& path)
 {
     if (!target.exists)
         return;
-    file.SetMode(target.st.st_mode & 0777);
+    if (!file.SetMode(target.st.st_mode & 0777))
+        Refuse(path, "its permission bits cannot be kept: " + ErrnoText(errno));
     // Only the superuser can give a file away; for anybody else a file of
     // another owner is replaced by one of their own, as any editor does.
     if (target.st.st_uid != ::geteuid() || target.st.st_gid != ::getegid())
@@ -216,11 +217,19 @@ void SyncFolder(const std::string& folder)
 }
 } // namespace
 
-void CheckSaveTarget(const std::string& path, bool followSymlink)
+SaveTargetState CheckSaveTarget(const std::string& path, bool followSymlink)
 {
     const SaveTarget target = ResolveTarget(path, followSymlink);
     if (::access(target.folder.c_str(), W_OK | X_OK) != 0)
         Refuse(path, "its folder cannot be written: " + ErrnoText(errno));
+    SaveTargetState state;
+    state.file = target.file;
+    state.exists = target.exists;
+    // The superuser may write any file; a file without a write bit is
+    // read-only all the same.
+    state.readOnly = target.exists && (::access(target.file.c_str(), W_OK) != 0 ||
+                                       (target.st.st_mode & 0222) == 0);
+    return state;
 }
 
 void SaveCaseFile(const std::string& path, CAParam& param, CAData& data, bool followSymlink)
@@ -231,7 +240,7 @@ void SaveCaseFile(const std::string& path, CAParam& param, CAData& data, bool fo
     File file;
     const std::string temporary = CreateTemporary(file, target, path);
     try {
-        KeepAttributes(file, target);
+        KeepAttributes(file, target, path);
         WriteCaseFile(file, param, data);
         file.Sync();
         file.Close();

@@ -136,12 +136,13 @@ bool File::CreateNew(const std::string& path, unsigned mode)
     return true;
 }
 
-void File::SetMode(unsigned mode)
+bool File::SetMode(unsigned mode)
 {
-    if (m_fd < 0)
-        throw FileError("Cannot change a file that is not open");
-    if (::fchmod(m_fd, static_cast<mode_t>(mode & 07777)) != 0)
-        ThrowFileError("Cannot set the permissions of file", m_path, errno);
+    if (m_fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    return ::fchmod(m_fd, static_cast<mode_t>(mode & 07777)) == 0;
 }
 
 bool File::SetOwner(unsigned owner, unsigned group)

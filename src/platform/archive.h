@@ -77,8 +77,9 @@ public:
     // After a failed Open for reading: what the path named when it was not
     // a regular file ("a folder", "a FIFO", ...); empty otherwise.
     const std::string& RefusedKind() const { return m_refusedKind; }
-    // Sets the permission bits of the open file (FileError on failure).
-    void SetMode(unsigned mode);
+    // Sets the permission bits of the open file; returns false (errno set)
+    // when that fails.
+    bool SetMode(unsigned mode);
     // Gives the open file to `owner` and `group` where the system allows it;
     // returns false (errno set) when it does not.
     bool SetOwner(unsigned owner, unsigned group);

@@ -298,6 +298,33 @@ INSTANTIATE_TEST_SUITE_P(Paths, SaveTarget, ::testing::ValuesIn(TargetCases()),
                              return std::string(info.param.name);
                          });
 
+TEST_F(CaseFilePaths, CheckTellsWhatASaveWouldReplace)
+{
+    WriteWhole(m_folder / "rw.tmcase", kOld);
+    ::chmod((m_folder / "rw.tmcase").c_str(), 0644);
+    WriteWhole(m_folder / "ro.tmcase", kOld);
+    ::chmod((m_folder / "ro.tmcase").c_str(), 0444);
+    fs::create_symlink(m_folder / "ro.tmcase", m_folder / "to-ro.tmcase");
+    const struct {
+        const char* name;
+        const char* file; // what the save would replace or create
+        bool exists, readOnly;
+    } cases[] = {
+        {"new.tmcase", "new.tmcase", false, false},
+        {"rw.tmcase", "rw.tmcase", true, false},
+        {"ro.tmcase", "ro.tmcase", true, true}, // read-only even for the superuser
+        {"to-ro.tmcase", "ro.tmcase", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SaveTargetState state = CheckSaveTarget((m_folder / c.name).string());
+        EXPECT_EQ(fs::path(state.file), m_folder / c.file);
+        EXPECT_EQ(state.exists, c.exists);
+        EXPECT_EQ(state.readOnly, c.readOnly);
+    }
+    EXPECT_FALSE(fs::exists(m_folder / "new.tmcase"));
+}
+
 TEST_F(CaseFilePaths, LinkOfAnotherUserInASharedFolderIsNotFollowed)
 {
     if (::geteuid() != 0)
