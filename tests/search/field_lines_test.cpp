@@ -125,8 +125,9 @@ void ExpectSoundRecords(const ComputedView& v, int plane, const std::string& wha
             EXPECT_LE(h.count, kMaxPathPoints);
             EXPECT_NE(h.endStatus, TraceStatus::kInside) << what << " slot " << slot;
             // A family's backward half never turns; side planes never do.
-            if (plane != 0 || d == 1)
+            if (plane != 0 || d == 1) {
                 EXPECT_EQ(h.turnIndex, 0) << what << " slot " << slot << " half " << d;
+            }
             const int tested = std::min(h.count, kMaxPathPoints - 1);
             for (int q = 0; q < tested; ++q)
                 ASSERT_TRUE(rect.Contains(h.points[q])) << what << " slot " << slot << " point " << q;
@@ -261,8 +262,9 @@ TEST_P(FamilyTest, XYSeriesAndFansOrRingStarts)
     if (inclination >= 75) {
         // Steep dipole: one ring start per slot, no series.
         for (int slot = 0; slot < kPathSlots; ++slot)
-            if (f.Rec(slot).shown)
+            if (f.Rec(slot).shown) {
                 EXPECT_TRUE(onRing(slot, slot)) << "slot " << slot;
+            }
         return;
     }
     const auto upper = f.SeriesOf(8, -1, kPi / 2, f.tick, 8);
