@@ -105,6 +105,16 @@ struct Parser {
     }
 };
 
+std::string ProgramHelp(const CLI::App& app)
+{
+    return app.get_formatter()->make_help(&app, kProgram, CLI::AppFormatMode::Normal);
+}
+
+std::string CommandHelp(const CLI::App& command)
+{
+    return command.help(kProgram);
+}
+
 int Fail(int code, const std::string& text)
 {
     if (!text.empty())
@@ -139,13 +149,13 @@ int Dispatch(Parser& p)
     }
     if (p.help->parsed()) {
         if (p.topic.empty() || p.topic == "help") {
-            std::fputs(p.app.help().c_str(), stdout);
+            std::fputs(ProgramHelp(p.app).c_str(), stdout);
             return kExitOk;
         }
         CLI::App* sub = p.Find(p.topic);
         if (!sub)
             throw UsageError{"no command \"" + p.topic + "\"" + DidYouMean(p.topic, CommandNames())};
-        std::fputs(sub->help().c_str(), stdout);
+        std::fputs(CommandHelp(*sub).c_str(), stdout);
         return kExitOk;
     }
     for (auto& [spec, sub] : p.commands) {
@@ -216,9 +226,9 @@ std::string HelpText(const std::string& command)
 {
     Parser p;
     if (command.empty())
-        return p.app.help();
+        return ProgramHelp(p.app);
     CLI::App* sub = p.Find(command);
-    return sub ? sub->help() : std::string();
+    return sub ? CommandHelp(*sub) : std::string();
 }
 
 std::string BashCompletion()
@@ -289,10 +299,10 @@ int RunCli(int argc, char** argv)
             // --help: of the command it follows, or of the program.
             for (auto& [spec, sub] : p.commands)
                 if (sub->parsed()) {
-                    std::fputs(sub->help().c_str(), stdout);
+                    std::fputs(CommandHelp(*sub).c_str(), stdout);
                     return kExitOk;
                 }
-            std::fputs(p.app.help().c_str(), stdout);
+            std::fputs(ProgramHelp(p.app).c_str(), stdout);
             return kExitOk;
         } catch (const CLI::CallForVersion&) {
             std::printf("%s %s\n", kProgram, TALLOWMERE_VERSION);

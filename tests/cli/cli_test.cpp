@@ -10,19 +10,6 @@
 #include "cli/progress.h"
 #include "cli_runner.h"
 
-namespace {
-// A small case that validates and runs in well under a second.
-const std::vector<std::string> kSmallCase = {
-    "--set", "xCells=41", "--set", "zCells=21", "--set", "cellSizeCm=10", "--set", "Soil.depth=40",
-    "--set", "Snow0.depth=40", "--set", "Snow1.depth=10", "--set", "Snow2.depth=20",
-    "--set", "burialDepth=30", "--set", "searchElevation=20"};
-
-std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-} // namespace
 
 TEST(CliInfo, DefaultCaseShowsWorkedValues)
 {
@@ -53,9 +40,24 @@ TEST(CliInfo, ExitCodesAndOneLineMessages)
         int code;
         const char* err;
     } cases[] = {
-        {{"info", "--set", "inclination=91"}, 1, "0° <= Dipole Inclination <= 90°\n"},
-        {{"info", "--set", "xCells=200"}, 1, "The number of x Cells must be odd.\n"},
+        // A failed rule keeps its text and names the input to change.
+        {{"info", "--set", "inclination=91"}, 1, "0° <= Dipole Inclination <= 90° (--set inclination)\n"},
+        {{"info", "--set", "xCells=200"}, 1, "The number of x Cells must be odd. (--set xCells)\n"},
+        {{"info", "--set", "Snow1.sigma=2e-3"}, 1, "1.0e-10 <= Snow 1 σ <= 1.0e-3 (--set Snow1.sigma)\n"},
+        {{"info", "--set", "Snow0.epsR=11"}, 1, "1.0 <= Snow 0 ξr <= 10.0 (--set Snow0.epsR)\n"},
+        {{"info", "--set", "Soil.depth=-10"}, 1, "(--set Soil.depth)\n"},
+        {{"info", "--set", "burialDepth=900"}, 1, "The burial depth must not exceed 280 cm (--set burialDepth)\n"},
+        {{"info", "--set", "Snow2.depth=600"}, 1,
+         " (--set Soil.depth, Snow0.depth, Snow1.depth or Snow2.depth)\n"},
+        {{"info", "--set", "antennaChoice=2"}, 1, "0 <= # of Rx Antennas <= 1 (--set antennaChoice)\n"},
         {{"info", "--set", "bogus=1"}, 2, "unknown name \"bogus\""},
+        // Mistyped names suggest the nearest known one.
+        {{"info", "--set", "burialDept=1"}, 2, "unknown name \"burialDept\" (did you mean burialDepth?)"},
+        {{"info", "--jsn"}, 2, "unknown option --jsn (did you mean --json?)"},
+        {{"inof"}, 2, "unknown command \"inof\" (did you mean info?)"},
+        {{"help", "rnu"}, 2, "no command \"rnu\" (did you mean run?)"},
+        {{"run", "--threads", "0"}, 2, "--threads"},
+        {{"info", "a.tmcase", "b.tmcase"}, 2, "unexpected argument \"b.tmcase\""},
         {{"info", "--set", "xCells=abc"}, 2, "not a whole number"},
         {{"info", "--set", "Soil.muR=1,5"}, 2, "is not a number"},
         {{"info", "--set", "noequals"}, 2, "NAME=VALUE"},
