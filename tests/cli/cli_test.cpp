@@ -8,6 +8,7 @@
 #include "case/aparam.h"
 #include "cli/options.h"
 #include "cli/progress.h"
+#include "cli/run_summary.h"
 #include "cli_runner.h"
 
 
@@ -120,6 +121,13 @@ TEST(CliRun, WritesTheCaseWithItsGridAndReadsBack)
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("Computing Time 0' "), std::string::npos) << r.out;
     ASSERT_TRUE(FileExists(dir.File("small.tmcase")));
+    // The summary comes before the first step.
+    for (const char* line : {"Run:\n", "  nodes       42 × 42 × 22 = 38808\n", "  cell size   10 cm\n",
+                             "  frequency   457 kHz\n", "  output      small.tmcase\n", "  time step   1.668e-10 s\n",
+                             "  memory      1.8 MiB (grid 909.6 KiB and the run's copy)\n"})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << r.err;
+    EXPECT_LT(r.err.find("output "), r.err.find("\nstep "));
+    EXPECT_NE(r.err.find("  steps       124, simulated time 2.068e-08 s\n"), std::string::npos) << r.err;
 
     CliResult info = RunCliProcess({"info", dir.File("small.tmcase")});
     ASSERT_EQ(info.exitCode, 0) << info.err;
@@ -159,4 +167,18 @@ TEST(CliRun, InterruptCancelsWithoutWritingAFile)
     EXPECT_NE(r.err.find("The simulation has been cancelled."), std::string::npos) << r.err;
     EXPECT_FALSE(FileExists(dir.File("cancelled.tmcase")));
     EXPECT_EQ(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator());
+}
+
+TEST(CliRun, ThreadsAreCappedAtTheUsableProcessors)
+{
+    const struct {
+        int requested, usable, threads;
+    } cases[] = {{0, 8, 8}, {3, 8, 3}, {8, 8, 8}, {64, 8, 8}, {0, 0, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PlanThreads(c.requested, c.usable).threads, c.threads) << c.requested << " of " << c.usable;
+
+    TempDir dir;
+    CliResult r = RunCliProcess(With({"run", "--out", "t.tmcase", "--threads", "100000"}, kSmallCase), dir.Path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("(--threads 100000 capped to the "), std::string::npos) << r.err;
 }
