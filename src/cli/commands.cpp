@@ -76,6 +76,7 @@ struct Parser {
     std::string topic;
     CLI::App* help = nullptr;
     CLI::App* completion = nullptr;
+    CLI::App* manual = nullptr;
     std::vector<std::pair<const CommandSpec*, CLI::App*>> commands;
 
     Parser()
@@ -94,6 +95,8 @@ struct Parser {
         help->add_option("COMMAND", topic, "the command to describe");
         completion = app.add_subcommand("completion", "Print the bash completion script.");
         completion->group("");
+        manual = app.add_subcommand("man-sections", "Print the commands' help for the man page.");
+        manual->group("");
     }
 
     CLI::App* Find(const std::string& name)
@@ -145,6 +148,10 @@ int Dispatch(Parser& p)
 {
     if (p.completion->parsed()) {
         std::fputs(BashCompletion().c_str(), stdout);
+        return kExitOk;
+    }
+    if (p.manual->parsed()) {
+        std::fputs(ManSections().c_str(), stdout);
         return kExitOk;
     }
     if (p.help->parsed()) {
@@ -231,6 +238,19 @@ std::string HelpText(const std::string& command)
     return sub ? CommandHelp(*sub) : std::string();
 }
 
+std::string ManSections()
+{
+    std::string s = "[COMMANDS]\n";
+    for (const CommandSpec& c : Commands()) {
+        std::string help = HelpText(c.name);
+        std::string escaped;
+        for (char ch : help)
+            escaped += ch == '\\' ? std::string("\\e") : std::string(1, ch);
+        s += ".SS " + c.name + "\n.nf\n" + escaped + ".fi\n";
+    }
+    return s;
+}
+
 std::string BashCompletion()
 {
     Parser p;
@@ -287,7 +307,8 @@ int RunCli(int argc, char** argv)
     const std::string first = argv[1];
     if (first.empty() || first[0] != '-') {
         const std::vector<std::string> names = CommandNames();
-        if (std::find(names.begin(), names.end(), first) == names.end() && first != "completion")
+        if (std::find(names.begin(), names.end(), first) == names.end() && first != "completion" &&
+            first != "man-sections")
             return Fail(kExitUsage, "unknown command \"" + first + "\"" + DidYouMean(first, names) + " (try '" +
                                         kProgram + " help')");
     }

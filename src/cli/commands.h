@@ -12,3 +12,6 @@ std::string HelpText(const std::string& command);
 // A bash completion script for tallowmere-cli: commands, their options and
 // the --set names.
 std::string BashCompletion();
+
+// The help of every command as an include file for help2man.
+std::string ManSections();
