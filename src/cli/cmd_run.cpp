@@ -126,7 +126,7 @@ int CmdRun(const CliOptions& opts)
     // An interrupt from here on lets the save finish: the old file is
     // replaced only by a complete new one, and the exit code tells.
     try {
-        SaveCaseFile(target.path, param, data);
+        SaveCaseFile(target.path, param, data, !target.nameFromCase);
     } catch (const std::exception& e) {
         throw CliFailure{kExitRunFailed, e.what()};
     }

@@ -8,6 +8,8 @@
 #include "cli/cli_case.h"
 #include "cli/options.h"
 #include "cli/terminal_text.h"
+#include "fdtd/case_file.h"
+#include "platform/archive.h"
 
 namespace {
 std::string Quoted(const std::string& path)
@@ -118,4 +120,11 @@ void CheckOutput(const OutputTarget& t, bool force)
         Refuse("cannot write " + name + ": " + SystemReason(ENOTDIR));
     if (access(folder.c_str(), W_OK | X_OK) != 0)
         Refuse("cannot write " + name + ": " + SystemReason(errno));
+    // The file layer's own checks, the same the save makes (a link planted
+    // by another user in a shared folder, among others).
+    try {
+        CheckSaveTarget(t.path, !t.nameFromCase);
+    } catch (const FileError& e) {
+        Refuse(e.what());
+    }
 }
