@@ -2,6 +2,7 @@
 // --set, and a real run written to a case file.
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,11 @@ TEST(CliInfo, GarbageFileIsUnreadableInput)
     CliResult r = RunCliProcess({"info", path});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("junk.tmcase"), std::string::npos) << r.err;
+    // A named pipe is refused at once instead of blocking the reader.
+    ASSERT_EQ(mkfifo(dir.File("pipe.tmcase").c_str(), 0600), 0);
+    CliResult fifo = RunCliProcess({"info", dir.File("pipe.tmcase")});
+    EXPECT_EQ(fifo.exitCode, 2);
+    EXPECT_NE(fifo.err.find("pipe.tmcase"), std::string::npos) << fifo.err;
 }
 
 TEST(CliSet, NumbersReformatTextsAndTextsReadTheirNumbers)

@@ -108,6 +108,19 @@ TEST(CliText, ControlCharactersAreShownEscaped)
     EXPECT_TRUE(HasControlCharacter("\xc2\x85"));
     EXPECT_FALSE(HasControlCharacter("Tallowmere 000.tmcase → σ"));
 
+    // A layer name from a file cannot rewrite the terminal through a
+    // validation message, and the message still names the input.
+    TempDir dir;
+    const std::string path = CaseFileWithName(dir, "QQQQ", [](std::string& b, size_t) {
+        const std::string snow1 = std::string("S\0n\0o\0w\0 \0" "1\0", 12);
+        const size_t at = b.find(snow1);
+        ASSERT_NE(at, std::string::npos);
+        b[at + 8] = '\x1b';
+    });
+    CliResult bad = RunCliProcess({"info", path, "--set", "Snow1.muR=9"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.err, "1.0 <= Snow\\e1 μr <= 5.0 (--set Snow1.muR)\n");
+
     // The read-out of a stored name keeps to its line.
     CliResult r = RunCliProcess({"info", "--set", "fileName=x\nsteps = 9\x1b[1A"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
