@@ -105,11 +105,11 @@ std::vector<InputSpec> BuildTable()
     t.push_back(IntInput("inclination", "dipole inclination", "degrees", "0 to 90", &CAParam::m_inclination));
     t.push_back(IntInput("searchElevation", "height of the search plane above the snow surface", "cm",
                          "0 to the top of the model; moved to whole cells", &CAParam::m_searchElevation));
-    t.push_back(IntInput("viewPlane", "plane of the view", "", "0 to 2", &CAParam::m_viewPlane,
+    t.push_back(IntInput("viewPlane", "plane of the view", "", "", &CAParam::m_viewPlane,
                          {"0 x-y", "1 x-z", "2 y-z"}));
-    t.push_back(IntInput("profileMode", "H field profile", "", "0 to 1", &CAParam::m_profileMode,
+    t.push_back(IntInput("profileMode", "H field profile", "", "", &CAParam::m_profileMode,
                          {"0 absolute", "1 signed"}));
-    t.push_back(IntInput("antennaChoice", "receiver antennas", "", "0 to 1", &CAParam::m_antennaChoice,
+    t.push_back(IntInput("antennaChoice", "receiver antennas", "", "", &CAParam::m_antennaChoice,
                          {"0 three antennas", "1 two antennas"}));
     for (int n = 0; n < kLayerCount; ++n)
         AddLayerInputs(t, n);
@@ -161,7 +161,7 @@ std::string InputsHelp()
             line += ", " + s.unit;
         line += ": " + s.range;
         for (size_t k = 0; k < s.values.size(); ++k)
-            line += (k == 0 ? "; " : ", ") + s.values[k];
+            line += (k == 0 ? "" : ", ") + s.values[k];
         line += " (default " + s.get(defaults) + ")\n";
         out += line;
     }

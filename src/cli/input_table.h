@@ -12,7 +12,7 @@ struct InputSpec {
     std::string name;                 // --set NAME: the member without m_, or <Layer>.<member>
     std::string what;                 // one short phrase
     std::string unit;                 // "cm", "degrees", "S/m", or empty
-    std::string range;                // the allowed values, as validation checks them
+    std::string range;                // the allowed values, as validation checks them (empty for selectors)
     std::vector<std::string> values;  // selectors: the meaning of each value, "0 x-y"
     std::function<std::string(const CAParam&)> get;           // the value as text
     std::function<void(CAParam&, const std::string&)> set;    // throws UsageError
