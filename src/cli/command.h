@@ -1,7 +1,15 @@
 #pragma once
-// One command of tallowmere-cli. A command lives in its own cmd_<name>.cpp,
-// which returns its CommandSpec; the list in commands.cpp registers it. The
-// help, the man page and the bash completion are built from that list.
+// One command of tallowmere-cli. To add a command:
+//  1. write cmd_<name>.cpp with `CommandSpec <Name>Command()`: its name, a
+//     one-line summary, optional details, the arguments it takes (through
+//     the shared adders below, so FILE, --set, --json, --out/--force and
+//     --threads mean the same everywhere, plus any of its own CLI11 options)
+//     and the function that does the work;
+//  2. declare that function below and add it to the list in Commands().
+// The work function usually starts with PrepareValidCase (cli_case.h) and,
+// when it writes a file, takes its path from ChooseOutput (output_target.h)
+// before any long work. The help, `help <name>`, the man page and the bash
+// completion pick the command up from the list.
 #include <functional>
 #include <string>
 #include <vector>

@@ -20,7 +20,9 @@ struct OutputTarget {
     bool nameFromCase = false; // the name came from a case file, not the command line
 };
 
-// `storedName` is the case's m_fileName.
+// `storedName` is the name to use without --out: the case's m_fileName for
+// a run, or any name derived from the case; it is treated as not named by
+// the user.
 OutputTarget ChooseOutput(const CliOptions& opts, const std::string& storedName);
 
 // The checks of the rule above for `target` (also run by ChooseOutput).
