@@ -199,7 +199,7 @@ void AddOutputOptions(CLI::App& command, CliOptions& o)
         ->type_name("FILE")
         ->each([&o](const std::string& v) {
             if (v.empty())
-                throw CLI::ValidationError("--out", "needs a file name");
+                throw CLI::ValidationError("needs a file name");
             o.out = v;
         });
     command.add_flag("--force", o.force, "replace an existing file that --out did not name, or a read-only one");
@@ -218,7 +218,7 @@ void AddThreadsOption(CLI::App& command, CliOptions& o)
                 used = 0;
             }
             if (used != v.size() || v.empty() || n < 1)
-                throw CLI::ValidationError("--threads", "takes a whole number of at least 1, not \"" + v + "\"");
+                throw CLI::ValidationError("takes a whole number of at least 1, not \"" + v + "\"");
             o.threads = n;
         });
 }
@@ -329,7 +329,8 @@ int RunCli(int argc, char** argv)
             std::printf("%s %s\n", kProgram, TALLOWMERE_VERSION);
             return kExitOk;
         } catch (const CLI::ParseError& e) {
-            return Fail(kExitUsage, std::string(e.what()) + " (try '" + kProgram + " help')");
+            const std::string topic = p.Find(first) ? " " + first : "";
+            return Fail(kExitUsage, std::string(e.what()) + " (try '" + kProgram + " help" + topic + "')");
         }
         return Dispatch(p);
     } catch (const UsageError& e) {
