@@ -21,8 +21,9 @@ TEST(CliHelp, EveryCommandListsEveryInputOfTheTable)
             const std::string line = help.substr(at + 1, help.find('\n', at + 1) - at - 1);
             EXPECT_NE(line.find(input.range), std::string::npos) << line;
             EXPECT_NE(line.find("(default "), std::string::npos) << line;
-            if (!input.unit.empty())
+            if (!input.unit.empty()) {
                 EXPECT_NE(line.find(", " + input.unit + ":"), std::string::npos) << line;
+            }
             for (const std::string& value : input.values)
                 EXPECT_NE(line.find(value), std::string::npos) << line;
         }
