@@ -19,7 +19,6 @@ packages=(
   libcli11-dev nlohmann-json3-dev help2man
   fonts-liberation xvfb xauth poppler-utils
   locales
-  nlohmann-json3-dev
 )
 [ $# -gt 0 ] && packages=("$@")
 
