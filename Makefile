@@ -1,8 +1,11 @@
 # Entry points for people and CI. `make run` and `make test` install what is
-# missing first, then build.
+# missing first (nothing, silently, when everything is there), then build.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+
+# Make's "Entering directory" lines tell a user nothing.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: deps configure build run test bench fuzz clean
 
@@ -13,13 +16,14 @@ configure:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 
 build: configure
+	@echo "Building in $(BUILD)/"
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: deps build
 	@bash scripts/run.sh $(BUILD)
 
 test: deps build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure --progress -j $(JOBS)
 
 bench: deps
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTALLOWMERE_TESTS=OFF -DTALLOWMERE_BENCH=ON >/dev/null
@@ -31,6 +35,9 @@ fuzz: deps
 	  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined" >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 	@mkdir -p build-fuzz/corpus
+	@# Seeds: the small ones kept in fuzz/corpus, and those too large to keep.
+	@cp fuzz/corpus/* build-fuzz/corpus/
+	@build-fuzz/write_seed_corpus --all build-fuzz/corpus
 	build-fuzz/fuzz_case_file -max_total_time=$${FUZZ_SECONDS:-300} build-fuzz/corpus
 
 clean:

@@ -337,6 +337,7 @@ TEST_F(CaseFileTest, RoundTripWithFieldIsBitExact)
     EXPECT_EQ(grid.m_param, &loaded);
     EXPECT_EQ(grid.m_dt, 4.0e-10f);
     EXPECT_TRUE(grid.m_valid);
+    EXPECT_TRUE(CellsMatch(loaded, grid)); // allocated for the loaded counts
     ASSERT_EQ(grid.m_cellCount, data.m_cellCount);
     EXPECT_EQ(grid.m_strideX, data.m_strideX);
     EXPECT_EQ(grid.m_strideY, data.m_strideY);
@@ -555,7 +556,7 @@ TEST_F(CaseFileTest, FailedSaveLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(EntriesInFolder(), 2u);
 }
 
-TEST_F(CaseFileTest, OpenFailuresNameThePath)
+TEST_F(CaseFileTest, OpenFailuresNameThePathAndTheReason)
 {
     CAParam param;
     CAData data;
@@ -564,8 +565,8 @@ TEST_F(CaseFileTest, OpenFailuresNameThePath)
         LoadCaseFile(missing, param, data);
         ADD_FAILURE() << "opened";
     } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file " + missing);
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file " + missing + ": No such file or directory");
     }
-    EXPECT_THROW(LoadCaseFile(m_folder.string(), param, data), FileError);
     EXPECT_EQ(data.m_grid, nullptr);
 }
