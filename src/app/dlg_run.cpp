@@ -4,6 +4,7 @@
 
 #include "app/brackenholt_dlg.h"
 #include "app/dlg_template.h"
+#include "fdtd/run_outcome.h"
 #include "platform/threads.h"
 
 void CBrackenholtDlg::OnCalculate()
@@ -65,27 +66,16 @@ void CBrackenholtDlg::OnRunDone()
     // The run thread posts this as its last act: collect it.
     m_engine.JoinRunThread();
 
-    const bool complete = m_engine.m_step == m_param.m_stepCount;
-    if (complete) {
-        m_data.m_valid = true;
-        m_engine.m_complete = true;
-    } else {
-        m_data.FreeGrid();
-        m_engine.m_complete = false;
-    }
-    FinishRunTimer(m_engine.m_timer, QueryPerformanceCounter());
-    m_param.m_computingTime = ComputingTimeText(m_engine.m_timer.elapsed);
+    // Complete, cancelled or failed, as the command line decides it too: the
+    // grid kept or released, the stopwatch stopped, the computing time stored.
+    const RunOutcome outcome = FinishRun(m_engine, QueryPerformanceCounter());
 
     UpdateData(false);
     m_progress.SetPos(100);
     m_view.SetRunActive(false);
-    if (m_engine.m_cancel) {
-        m_engine.m_cancel = false;
-        m_messages->Show("The simulation has been cancelled.");
-    } else if (m_engine.m_complete) {
+    if (outcome == RunOutcome::Complete)
         m_view.Recompute();
-    } else {
-        m_messages->Show("Running the simulation failed.");
-    }
+    else
+        m_messages->Show(RunOutcomeMessage(outcome));
     emit RunEnded();
 }
