@@ -18,9 +18,7 @@ class DrawContext;
 class CResources;
 class IUserMessage;
 class IViewHost;
-
-// The family paths of every plane, indexed [plane][slot].
-using PathTable = std::array<std::array<PathRecord, kPathSlots>, kPlaneCount>;
+class CSearch;
 
 class CCurveWnd {
 public:
@@ -107,6 +105,9 @@ public:
     // search from m_startPoint with the x-y frames current.
     void TraceFamilies();
     void SearchChosenPoint();
+    // The search simulation over this view's case, grid, frames and records.
+    // m_param and m_data must be set.
+    CSearch Search();
 
     // --- Painting (curve_wnd_paint.cpp) ---
     // The paint sequence: layout, title, profile graph, plane map, the
