@@ -31,6 +31,9 @@ fuzz: deps
 	  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined" >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 	@mkdir -p build-fuzz/corpus
+	@# Seeds: the small ones kept in fuzz/corpus, and those too large to keep.
+	@cp fuzz/corpus/* build-fuzz/corpus/
+	@build-fuzz/write_seed_corpus --all build-fuzz/corpus
 	build-fuzz/fuzz_case_file -max_total_time=$${FUZZ_SECONDS:-300} build-fuzz/corpus
 
 clean:

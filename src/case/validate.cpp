@@ -24,9 +24,16 @@ constexpr int32_t kMaxAntennaChoice = 1;  // 0 three antennas, 1 two
 
 constexpr float kMinMuR = 1.0f, kMaxMuR = 5.0f;
 constexpr float kMinEpsR = 1.0f, kMaxEpsR = 10.0f;
-constexpr double kMinSigma = 1.0e-10;    // soil and snow
-constexpr double kMinSigmaAir = 0.0;
-constexpr double kMaxSigma = 1.0e-3;
+// The σ bounds are compared in single precision, like μr and εr: a typed
+// 1.0e-3 is the float just above the double 1.0e-3, and must pass the bound
+// that the message shows.
+constexpr float kMinSigma = 1.0e-10f;    // soil and snow
+constexpr float kMinSigmaAir = 0.0f;
+constexpr float kMaxSigma = 1.0e-3f;
+// The magnetic conductivity has no entry field; a file can hold anything.
+// The bound keeps the interface average σm(U) + σm(P) of the H coefficients
+// finite.
+constexpr float kMaxSigmaM = 1.0e30f;
 
 constexpr float kMu0 = 1.2566371e-6f;    // H/m
 constexpr float kEps0 = 8.854188e-12f;   // F/m
@@ -132,16 +139,40 @@ bool CheckLayers(CAParam& param, int32_t f, IUserMessage& messages)
         layer.m_eps = layer.m_epsR * kEps0;
 
         // Air may be lossless; the ground and the snow must conduct a little.
-        const double lower = n == kAir ? kMinSigmaAir : kMinSigma;
-        const double sigma = static_cast<double>(layer.m_sigma);
-        if (!(sigma >= lower && sigma <= kMaxSigma))
-            return Fail(messages,
-                        FormatExp(lower, 1) + " <= " + layer.m_name + " σ <= 1.0e-3");
+        const float lower = n == kAir ? kMinSigmaAir : kMinSigma;
+        if (!(layer.m_sigma >= lower && layer.m_sigma <= kMaxSigma))
+            return Fail(messages, FormatExp(n == kAir ? 0.0 : 1.0e-10, 1) + " <= " +
+                                      layer.m_name + " σ <= 1.0e-3");
 
         if (IsSnow(n))
             snowDepth += layer.m_depth;
     }
     param.m_snowDepth = Clamp32(snowDepth);
+    return true;
+}
+
+// Lengths that a file or a pasted entry can make negative are refused as
+// they stand, before the raster would move a small negative value to 0.
+bool CheckLowerLayerDepths(const CAParam& param, IUserMessage& messages)
+{
+    for (int n = kSoil; n <= kSnow2; ++n) {
+        const CLayer& layer = param.m_layers[n];
+        if (layer.m_depth < 0)
+            return Fail(messages, "The " + layer.m_name + " depth must be >= 0 cm");
+    }
+    return true;
+}
+
+// The magnetic conductivity of every layer goes into the H coefficients
+// unchecked by the rules above; NaN, infinity or a negative loss from a file
+// must not reach the field update.
+bool CheckMagneticConductivity(const CAParam& param, IUserMessage& messages)
+{
+    for (const CLayer& layer : param.m_layers) {
+        if (!(layer.m_sigmaM >= 0.0f && layer.m_sigmaM <= kMaxSigmaM))
+            return Fail(messages, "0 <= " + layer.m_name +
+                                      " σm <= 1.0e30 (magnetic conductivity in Ω/m)");
+    }
     return true;
 }
 
@@ -173,12 +204,18 @@ bool Validate(CAParam& param, IUserMessage& messages)
         return Fail(messages, "The maximum number of Z cells is " + Decimal(maxZCells) + ".");
     const int32_t f = param.m_zCells * c;
     param.m_modelHeight = f;
+    if (param.m_burialDepth < 0)
+        return Fail(messages, "The burial depth must be >= 0 cm");
+    if (param.m_searchElevation < 0)
+        return Fail(messages, "The search plane elevation must be >= 0 cm");
     param.m_burialDepth = MoveOntoRaster(param.m_burialDepth, c, h);
     param.m_searchElevation = MoveOntoRaster(param.m_searchElevation, c, h);
 
     // 7. Soil thickness, then the stacking of the lower layers.
     if (param.m_layers[kSoil].m_depth < f / 11)
         return Fail(messages, "The soil layer depth must be >= " + Decimal(f / 11) + ".");
+    if (!CheckLowerLayerDepths(param, messages))
+        return false;
     const int32_t surface = StackLowerLayers(param, c, h);
     param.m_surfaceHeight = surface;
 
@@ -198,13 +235,11 @@ bool Validate(CAParam& param, IUserMessage& messages)
     if (surface >= f)
         return Fail(messages, "The total depth of all layers must be < " + Decimal(f) + " cm");
 
-    // 11, and its counterpart: the dipole lies within the snow cover, never
-    // above its surface.
+    // 11. The dipole lies within the snow cover (its counterpart, never above
+    // the surface, was checked before the burial depth was moved).
     if (param.m_burialDepth > param.m_snowDepth)
         return Fail(messages,
                     "The burial depth must not exceed " + Decimal(param.m_snowDepth) + " cm");
-    if (param.m_burialDepth < 0)
-        return Fail(messages, "The burial depth must be >= 0 cm");
 
     // 12. Inclination; the dipole's cell and its angle.
     if (param.m_inclination < 0 || param.m_inclination > kMaxInclination)
@@ -226,5 +261,5 @@ bool Validate(CAParam& param, IUserMessage& messages)
         return Fail(messages, "0 <= H Field Profile <= 1");
     if (param.m_antennaChoice < 0 || param.m_antennaChoice > kMaxAntennaChoice)
         return Fail(messages, "0 <= # of Rx Antennas <= 1");
-    return true;
+    return CheckMagneticConductivity(param, messages);
 }

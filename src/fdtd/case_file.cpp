@@ -1,21 +1,15 @@
 // The case file: the case record followed by the grid record. Loading checks
 // the stored sizes before it allocates, reads into temporaries and keeps them
-// only when the whole file was read; saving goes through a temporary file
-// that replaces the target only once it is complete on disk.
+// only when the whole file was read. Saving to a path is in
+// case_file_save.cpp.
 #include "fdtd/case_file.h"
 
 #include <cerrno>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <system_error>
 #include <utility>
 
-#include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "case/aparam.h"
 #include "fdtd/adata.h"
@@ -77,71 +71,6 @@ void CheckGridSizes(const CAParam& param, int32_t cellCount, int32_t strideX, in
                            ").");
 }
 
-std::string ErrnoText(int error)
-{
-    return std::system_category().message(error);
-}
-
-// The folder part of a path ("." when there is none) and the name part.
-void SplitPath(const std::string& path, std::string& folder, std::string& name)
-{
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        folder = ".";
-        name = path;
-    } else {
-        folder = slash == 0 ? "/" : path.substr(0, slash);
-        name = path.substr(slash + 1);
-    }
-}
-
-// Saving over a symbolic link replaces the file it points to, not the link.
-std::string ResolveTarget(const std::string& path)
-{
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved))
-            return resolved;
-    }
-    return path;
-}
-
-// Creates a new file with a unique name next to `name` in `folder`.
-std::string CreateTemporary(File& file, const std::string& folder, const std::string& name)
-{
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::random_device seed;
-    std::mt19937_64 random(seed() ^ (uint64_t{static_cast<uint32_t>(::getpid())} << 32));
-    // Keep the temporary's name within the usual 255-byte limit.
-    const std::string stem = "." + name.substr(0, 200) + ".";
-    const std::string prefix = folder == "/" ? "/" : folder + "/";
-    int error = EEXIST;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = prefix + stem;
-        uint64_t bits = random();
-        for (int n = 0; n < 10; ++n, bits /= 36)
-            candidate += kDigits[bits % 36];
-        candidate += ".tmp";
-        if (file.CreateNew(candidate))
-            return candidate;
-        error = errno;
-        if (error != EEXIST)
-            break;
-    }
-    throw FileError("Cannot write to file " + prefix + name + ": " + ErrnoText(error));
-}
-
-// Makes the rename itself durable; a folder that cannot be synced (some file
-// systems refuse) leaves the saved file in place all the same.
-void SyncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 } // namespace
 
 void WriteCaseFile(IByteSink& sink, CAParam& param, CAData& data)
@@ -187,37 +116,14 @@ void ReadCaseFile(IByteSource& source, CAParam& param, CAData& data)
 void LoadCaseFile(const std::string& path, CAParam& param, CAData& data)
 {
     File file;
-    if (!file.Open(path, File::Mode::Read))
-        throw FileError("Cannot open file " + path);
+    if (!file.Open(path, File::Mode::Read)) {
+        const int error = errno;
+        if (!file.RefusedKind().empty())
+            throw FileError("Cannot open file " + path + ": it is " + file.RefusedKind() +
+                            ", not a regular file");
+        throw FileError("Cannot open file " + path + ": " +
+                        std::system_category().message(error));
+    }
     ReadCaseFile(file, param, data);
     file.Close();
-}
-
-void SaveCaseFile(const std::string& path, CAParam& param, CAData& data)
-{
-    const std::string target = ResolveTarget(path);
-    std::string folder, name;
-    SplitPath(target, folder, name);
-    if (name.empty())
-        throw FileError("Cannot write to file " + path + ": " + ErrnoText(EISDIR));
-
-    File file;
-    const std::string temporary = CreateTemporary(file, folder, name);
-    try {
-        WriteCaseFile(file, param, data);
-        file.Sync();
-        file.Close();
-        if (::rename(temporary.c_str(), target.c_str()) != 0)
-            throw FileError("Cannot write to file " + path + ": " + ErrnoText(errno));
-    } catch (...) {
-        if (file.IsOpen()) {
-            try {
-                file.Close();
-            } catch (...) {
-            }
-        }
-        ::unlink(temporary.c_str());
-        throw;
-    }
-    SyncFolder(folder);
 }

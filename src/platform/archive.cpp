@@ -68,11 +68,25 @@ File::~File()
 
 bool File::Open(const std::string& path, Mode mode)
 {
+    m_refusedKind.clear();
     if (m_fd >= 0) {
         errno = EBUSY;
         return false;
     }
-    const int flags = mode == Mode::Read ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
+    if (mode == Mode::Read) {
+        // Look before opening: opening a device can have effects of its own,
+        // and a FIFO would block until a writer came.
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            m_refusedKind = NodeKind(st.st_mode);
+            errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+            return false;
+        }
+    }
+    // O_NONBLOCK: should the node change between the look and the open, a
+    // FIFO still cannot block here; fstat below refuses it.
+    const int flags =
+        mode == Mode::Read ? (O_RDONLY | O_NONBLOCK) : (O_WRONLY | O_CREAT | O_TRUNC);
     int fd;
     do
         fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
@@ -80,13 +94,18 @@ bool File::Open(const std::string& path, Mode mode)
     if (fd < 0)
         return false;
     if (mode == Mode::Read) {
-        // A folder opens for reading on POSIX, but it is no case file.
         struct stat st;
         int error = 0;
-        if (::fstat(fd, &st) != 0)
+        if (::fstat(fd, &st) != 0) {
             error = errno;
-        else if (S_ISDIR(st.st_mode))
-            error = EISDIR;
+        } else if (!S_ISREG(st.st_mode)) {
+            m_refusedKind = NodeKind(st.st_mode);
+            error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        } else {
+            const int fl = ::fcntl(fd, F_GETFL);
+            if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)
+                error = errno;
+        }
         if (error != 0) {
             ::close(fd);
             errno = error;
@@ -98,21 +117,55 @@ bool File::Open(const std::string& path, Mode mode)
     return true;
 }
 
-bool File::CreateNew(const std::string& path)
+bool File::CreateNew(const std::string& path, unsigned mode)
 {
     if (m_fd >= 0) {
         errno = EBUSY;
         return false;
     }
     int fd;
+    // O_EXCL with O_CREAT fails on any existing name, a symbolic link too.
     do
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    static_cast<mode_t>(mode & 07777));
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;
     m_fd = fd;
     m_path = path;
     return true;
+}
+
+bool File::SetMode(unsigned mode)
+{
+    if (m_fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    return ::fchmod(m_fd, static_cast<mode_t>(mode & 07777)) == 0;
+}
+
+bool File::SetOwner(unsigned owner, unsigned group)
+{
+    if (m_fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    return ::fchown(m_fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0;
+}
+
+std::string NodeKind(unsigned mode)
+{
+    switch (mode & S_IFMT) {
+    case S_IFREG: return "a regular file";
+    case S_IFDIR: return "a folder";
+    case S_IFIFO: return "a FIFO";
+    case S_IFCHR: return "a character device";
+    case S_IFBLK: return "a block device";
+    case S_IFSOCK: return "a socket";
+    case S_IFLNK: return "a symbolic link";
+    default: return "not a regular file";
+    }
 }
 
 void File::Sync()

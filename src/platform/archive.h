@@ -63,12 +63,26 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    // Opens an existing file for reading (a folder is refused with EISDIR),
-    // or creates/truncates one for writing. Returns false (errno set) when
-    // that fails, also when this File is already open.
+    // Opens an existing file for reading, or creates/truncates one for
+    // writing. Returns false (errno set) when that fails, also when this
+    // File is already open. Reading takes regular files only: anything else
+    // (a folder, a FIFO, a device, a socket) is refused without blocking,
+    // with errno EISDIR for a folder and EINVAL for the others, and
+    // RefusedKind() names what it was.
     bool Open(const std::string& path, Mode mode);
-    // Creates a new file for writing, failing if the path exists.
-    bool CreateNew(const std::string& path);
+    // Creates a new file for writing with the permission bits `mode` (less
+    // the umask), failing if the path exists; a symbolic link at the path is
+    // never followed.
+    bool CreateNew(const std::string& path, unsigned mode = 0666);
+    // After a failed Open for reading: what the path named when it was not
+    // a regular file ("a folder", "a FIFO", ...); empty otherwise.
+    const std::string& RefusedKind() const { return m_refusedKind; }
+    // Sets the permission bits of the open file; returns false (errno set)
+    // when that fails.
+    bool SetMode(unsigned mode);
+    // Gives the open file to `owner` and `group` where the system allows it;
+    // returns false (errno set) when it does not.
+    bool SetOwner(unsigned owner, unsigned group);
     // Forces the written data onto the storage device; FileError on failure.
     void Sync();
     // Closes the file; throws FileError when the data could not be written.
@@ -81,7 +95,13 @@ public:
 private:
     int m_fd = -1;
     std::string m_path;
+    std::string m_refusedKind;
 };
+
+// What a file-system node of this mode is, for messages: "a folder", "a FIFO",
+// "a character device", "a block device", "a socket", "a symbolic link";
+// "a regular file" for one.
+std::string NodeKind(unsigned mode);
 
 class Archive {
 public:

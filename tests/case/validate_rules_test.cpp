@@ -113,25 +113,25 @@ std::vector<RuleCase> RuleCases()
              EXPECT_EQ(Layer(p, kAir).m_depth, 210);
          }},
 
-        // Rule 9, the layer loop: depth.
+        // A negative layer depth is refused as it stands, before the
+        // stacking would move a small one to 0 cells.
         {"Snow0Minus20", [](CAParam& p) { Layer(p, kSnow0).m_depth = -20; },
-         "0 <= Snow 0 cm <= 1010",
+         "The Snow 0 depth must be >= 0 cm",
          [](const CAParam& p) {
-             EXPECT_EQ(Layer(p, kSnow0).m_depth, -10);
-             EXPECT_EQ(Layer(p, kSnow0).m_cells, -1);
+             EXPECT_EQ(Layer(p, kSnow0).m_depth, -20);
+             EXPECT_EQ(Layer(p, kSnow0).m_cells, 0); // not stacked
          }},
-        {"Snow0Minus3", [](CAParam& p) { Layer(p, kSnow0).m_depth = -3; }, "",
-         [](const CAParam& p) {
-             EXPECT_EQ(Layer(p, kSnow0).m_depth, 0);
-             EXPECT_EQ(p.m_snowDepth, 170);
-         }},
-        {"DepthWidthFourForSmallModel",
-         [](CAParam& p) {
-             p.m_xCells = 41; p.m_zCells = 21; // f = 210
-             Layer(p, kSoil).m_depth = 50; Layer(p, kSnow0).m_depth = -20;
-             Layer(p, kSnow1).m_depth = 10; Layer(p, kSnow2).m_depth = 10;
-         },
-         "0 <= Snow 0 cm <=  210"},
+        {"Snow0Minus3", [](CAParam& p) { Layer(p, kSnow0).m_depth = -3; },
+         "The Snow 0 depth must be >= 0 cm",
+         [](const CAParam& p) { EXPECT_EQ(Layer(p, kSnow0).m_depth, -3); }},
+        {"Snow2Minus1AfterAnOffRasterSnow0",
+         [](CAParam& p) { Layer(p, kSnow0).m_depth = 114; Layer(p, kSnow2).m_depth = -1; },
+         "The Snow 2 depth must be >= 0 cm",
+         [](const CAParam& p) { EXPECT_EQ(Layer(p, kSnow0).m_depth, 114); }},
+        {"SoilNegativeFailsTheSoilRule", [](CAParam& p) { Layer(p, kSoil).m_depth = -5; },
+         "The soil layer depth must be >= 91."},
+        {"Snow1Zero", [](CAParam& p) { Layer(p, kSnow1).m_depth = 0; }, "",
+         [](const CAParam& p) { EXPECT_EQ(p.m_snowDepth, 270); }},
 
         // μr and εr, compared in single precision at their bounds.
         {"Snow1Mu05", [](CAParam& p) { Layer(p, kSnow1).m_muR = 0.5f; },
@@ -176,26 +176,34 @@ std::vector<RuleCase> RuleCases()
         {"AirSigmaNegative", [](CAParam& p) { Layer(p, kAir).m_sigma = -1.0e-20f; },
          "0.0e+00 <= Air σ <= 1.0e-3"},
         {"Snow2SigmaAtLowerBound", [](CAParam& p) { Layer(p, kSnow2).m_sigma = 1.0e-10f; }, ""},
-        // The upper bound is the double 1.0e-3; the single 1.0e-3f, widened,
-        // lies just above it and is refused.
-        {"SoilSigmaSingleOneThousandth", [](CAParam& p) { Layer(p, kSoil).m_sigma = 1.0e-3f; },
+        // The bounds are compared in single precision: a typed 1.0e-3 (the
+        // float just above the double 1.0e-3) passes the bound the message
+        // shows, the next float above it does not.
+        {"SoilSigmaSingleOneThousandth", [](CAParam& p) { Layer(p, kSoil).m_sigma = 1.0e-3f; }, ""},
+        {"AirSigmaSingleOneThousandth", [](CAParam& p) { Layer(p, kAir).m_sigma = 1.0e-3f; }, ""},
+        {"SoilSigmaJustAboveBound",
+         [](CAParam& p) { Layer(p, kSoil).m_sigma = std::nextafter(1.0e-3f, 1.0f); },
          "1.0e-10 <= Soil σ <= 1.0e-3"},
         {"SoilSigmaJustBelowBound", [](CAParam& p) { Layer(p, kSoil).m_sigma = 9.999e-4f; }, ""},
+        {"Snow0SigmaJustBelowLowerBound",
+         [](CAParam& p) { Layer(p, kSnow0).m_sigma = std::nextafter(1.0e-10f, 0.0f); },
+         "1.0e-10 <= Snow 0 σ <= 1.0e-3"},
 
-        // The loop visits the layers in index order, each depth before μr.
+        // The loop visits the layers in index order, each μr before its εr.
         {"LoopOrderAcrossLayers",
          [](CAParam& p) {
-             Layer(p, kSnow0).m_muR = 0.5f;
-             Layer(p, kSnow1).m_depth = -20;
+             Layer(p, kSnow1).m_muR = 0.5f;
+             Layer(p, kSnow0).m_epsR = 12.0f;
              p.m_snowDepth = 12345;
          },
-         "1.0 <= Snow 0 μr <= 5.0",
+         "1.0 <= Snow 0 ξr <= 10.0",
          [](const CAParam& p) { EXPECT_EQ(p.m_snowDepth, 12345); }},
         {"LoopOrderWithinLayer",
-         [](CAParam& p) { Layer(p, kSnow1).m_depth = -20; Layer(p, kSnow1).m_muR = 0.5f; },
-         "0 <= Snow 1 cm <= 1010"},
+         [](CAParam& p) { Layer(p, kSnow1).m_epsR = 12.0f; Layer(p, kSnow1).m_muR = 0.5f; },
+         "1.0 <= Snow 1 μr <= 5.0"},
 
-        // Rule 11 and the added lower bound: the dipole lies in the snow.
+        // Rule 11 and the lower bound, checked before the move onto the
+        // raster: the dipole lies in the snow.
         {"Burial285", [](CAParam& p) { p.m_burialDepth = 285; },
          "The burial depth must not exceed 280 cm",
          [](const CAParam& p) {
@@ -206,12 +214,16 @@ std::vector<RuleCase> RuleCases()
          [](const CAParam& p) { EXPECT_EQ(p.m_dipoleZ, 20); }},
         {"BurialMinus20", [](CAParam& p) { p.m_burialDepth = -20; },
          "The burial depth must be >= 0 cm",
-         [](const CAParam& p) { EXPECT_EQ(p.m_burialDepth, -10); }},
-        {"BurialMinus3", [](CAParam& p) { p.m_burialDepth = -3; }, "",
          [](const CAParam& p) {
-             EXPECT_EQ(p.m_burialDepth, 0);
-             EXPECT_EQ(p.m_dipoleZ, 48); // in the top snow cell
+             EXPECT_EQ(p.m_burialDepth, -20);
+             EXPECT_EQ(p.m_modelHeight, 1010); // rule 6 passed
          }},
+        {"BurialMinus3BeforeTheSoilRule",
+         [](CAParam& p) { p.m_burialDepth = -3; Layer(p, kSoil).m_depth = 10; },
+         "The burial depth must be >= 0 cm",
+         [](const CAParam& p) { EXPECT_EQ(p.m_burialDepth, -3); }},
+        {"Burial0", [](CAParam& p) { p.m_burialDepth = 0; }, "",
+         [](const CAParam& p) { EXPECT_EQ(p.m_dipoleZ, 48); }}, // in the top snow cell
 
         // Rule 12: inclination.
         {"Inclination91", [](CAParam& p) { p.m_inclination = 91; }, "0° <= Dipole Inclination <= 90°"},
@@ -238,15 +250,18 @@ std::vector<RuleCase> RuleCases()
              EXPECT_EQ(p.m_searchPlaneZ, 100);
          }},
         {"ElevationMinus20", [](CAParam& p) { p.m_searchElevation = -20; },
-         "0 <= Search Plane Elevation <= 525",
-         [](const CAParam& p) { EXPECT_EQ(p.m_searchElevation, -10); }},
-        {"ElevationMinus10", [](CAParam& p) { p.m_searchElevation = -10; }, "",
-         [](const CAParam& p) { EXPECT_EQ(p.m_searchElevation, 0); }},
-        {"ElevationMinus4", [](CAParam& p) { p.m_searchElevation = -4; }, "",
+         "The search plane elevation must be >= 0 cm",
+         [](const CAParam& p) { EXPECT_EQ(p.m_searchElevation, -20); }},
+        {"ElevationMinus4", [](CAParam& p) { p.m_searchElevation = -4; p.m_burialDepth = 104; },
+         "The search plane elevation must be >= 0 cm",
          [](const CAParam& p) {
-             EXPECT_EQ(p.m_searchElevation, 0);
-             EXPECT_EQ(p.m_searchPlaneZ, 48);
+             EXPECT_EQ(p.m_searchElevation, -4);
+             EXPECT_EQ(p.m_burialDepth, 104); // nothing moved yet
          }},
+        {"BurialBeforeElevation", [](CAParam& p) { p.m_searchElevation = -4; p.m_burialDepth = -4; },
+         "The burial depth must be >= 0 cm"},
+        {"Elevation0", [](CAParam& p) { p.m_searchElevation = 0; }, "",
+         [](const CAParam& p) { EXPECT_EQ(p.m_searchPlaneZ, 48); }},
         {"LayerDepthsStayMoved",
          [](CAParam& p) { Layer(p, kSnow0).m_depth = 114; p.m_inclination = 91; },
          "0° <= Dipole Inclination <= 90°",
@@ -263,6 +278,25 @@ std::vector<RuleCase> RuleCases()
         {"AntennaMinus1", [](CAParam& p) { p.m_antennaChoice = -1; },
          "0 <= # of Rx Antennas <= 1"},
         {"Antenna1", [](CAParam& p) { p.m_antennaChoice = 1; }, ""},
+        // The magnetic conductivity, last: no rule of the dialog covers it.
+        {"SoilSigmaMNaN", [](CAParam& p) { Layer(p, kSoil).m_sigmaM = kNaN; },
+         "0 <= Soil σm <= 1.0e30 (magnetic conductivity in Ω/m)"},
+        {"AirSigmaMInfinite", [](CAParam& p) { Layer(p, kAir).m_sigmaM = kInf; },
+         "0 <= Air σm <= 1.0e30 (magnetic conductivity in Ω/m)"},
+        {"Snow1SigmaMMinusInfinite", [](CAParam& p) { Layer(p, kSnow1).m_sigmaM = -kInf; },
+         "0 <= Snow 1 σm <= 1.0e30 (magnetic conductivity in Ω/m)"},
+        {"Snow2SigmaMNegative", [](CAParam& p) { Layer(p, kSnow2).m_sigmaM = -1.0e-20f; },
+         "0 <= Snow 2 σm <= 1.0e30 (magnetic conductivity in Ω/m)"},
+        {"Snow0SigmaMJustAboveBound",
+         [](CAParam& p) { Layer(p, kSnow0).m_sigmaM = std::nextafter(1.0e30f, kInf); },
+         "0 <= Snow 0 σm <= 1.0e30 (magnetic conductivity in Ω/m)"},
+        {"SigmaMAtBounds",
+         [](CAParam& p) { Layer(p, kSoil).m_sigmaM = 0.0f; Layer(p, kAir).m_sigmaM = 1.0e30f; },
+         ""},
+        {"SigmaMAfterTheOtherRules",
+         [](CAParam& p) { Layer(p, kSoil).m_sigmaM = kNaN; p.m_antennaChoice = 2; },
+         "0 <= # of Rx Antennas <= 1"},
+
         {"SearchPlaneBeforeDisplayChoices",
          [](CAParam& p) { p.m_searchElevation = 600; p.m_viewPlane = 5; },
          "0 <= Search Plane Elevation <= 525"},
@@ -271,7 +305,7 @@ std::vector<RuleCase> RuleCases()
         {"SoilIntMax", [](CAParam& p) { Layer(p, kSoil).m_depth = kIntMax; },
          "The maximum surface height is 808 cm."},
         {"Snow0IntMin", [](CAParam& p) { Layer(p, kSnow0).m_depth = kIntMin; },
-         "0 <= Snow 0 cm <= 1010"},
+         "The Snow 0 depth must be >= 0 cm"},
         {"BurialIntMax", [](CAParam& p) { p.m_burialDepth = kIntMax; },
          "The burial depth must not exceed 280 cm",
          [](const CAParam& p) { EXPECT_EQ(p.m_burialDepth % 10, 0); }},

@@ -556,7 +556,7 @@ TEST_F(CaseFileTest, FailedSaveLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(EntriesInFolder(), 2u);
 }
 
-TEST_F(CaseFileTest, OpenFailuresNameThePath)
+TEST_F(CaseFileTest, OpenFailuresNameThePathAndTheReason)
 {
     CAParam param;
     CAData data;
@@ -565,8 +565,8 @@ TEST_F(CaseFileTest, OpenFailuresNameThePath)
         LoadCaseFile(missing, param, data);
         ADD_FAILURE() << "opened";
     } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file " + missing);
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file " + missing + ": No such file or directory");
     }
-    EXPECT_THROW(LoadCaseFile(m_folder.string(), param, data), FileError);
     EXPECT_EQ(data.m_grid, nullptr);
 }

@@ -263,3 +263,47 @@ TEST(RunSetup, DiscardsThePreviousResult)
     EXPECT_FALSE(b.data.m_valid);
     EXPECT_EQ(b.data.m_grid[5].hz, 0.0f);
 }
+
+// Every material value that validation lets through, at the ends of its
+// range and side by side at the interfaces, gives finite coefficients: no
+// NaN or infinity from a file can reach the field update.
+TEST(RunSetup, TablesStayFiniteAtTheEndsOfEveryAcceptedRange)
+{
+    struct Material {
+        float muR, epsR, sigma, sigmaM;
+    };
+    const Material low{1.0f, 1.0f, 1.0e-10f, 0.0f};
+    const Material high{5.0f, 10.0f, 1.0e-3f, 1.0e30f};
+    const Material lowAir{1.0f, 1.0f, 0.0f, 0.0f};
+    const struct {
+        const char* name;
+        Material soil, snow, air;
+    } cases[] = {
+        {"all high", high, high, high},
+        {"all low", low, low, lowAir},
+        {"high under low", high, low, lowAir},
+        {"low under high", low, high, high},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAParam p = SmallCase();
+        for (int n = 0; n < kLayerCount; ++n) {
+            const Material& m = n == kSoil ? c.soil : n == kAir ? c.air : c.snow;
+            CLayer& layer = p.m_layers[n];
+            layer.m_muR = m.muR;
+            layer.m_epsR = m.epsR;
+            layer.m_sigma = m.sigma;
+            layer.m_sigmaM = m.sigmaM;
+        }
+        RecordingMessages messages;
+        ASSERT_TRUE(Validate(p, messages)) << messages.shown.front();
+        Bench b(p);
+        ASSERT_TRUE(b.engine.Setup());
+        const float* coef = reinterpret_cast<const float*>(b.data.m_levelCoef);
+        for (size_t n = 0; n < (p.m_zCells + 1) * sizeof(LevelCoefficients) / sizeof(float); ++n)
+            ASSERT_TRUE(std::isfinite(coef[n])) << "level " << n / 12 << ", member " << n % 12;
+        const float* abc = reinterpret_cast<const float*>(b.data.m_levelAbc);
+        for (size_t n = 0; n < (p.m_zCells + 1) * 2u; ++n)
+            ASSERT_TRUE(std::isfinite(abc[n])) << "level " << n / 2;
+    }
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -390,7 +391,32 @@ TEST(ArchiveFile, OpenAndCreateRefuseWhatTheyMust)
     File dir;
     EXPECT_FALSE(dir.Open(folder.string(), File::Mode::Read));
     EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(dir.RefusedKind(), "a folder");
     EXPECT_FALSE(dir.IsOpen());
+
+    // Nodes that are not regular files are refused for reading without
+    // blocking (a FIFO without a writer would block an ordinary open).
+    const std::string fifo = (folder / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        const char* kind;
+    } special[] = {{fifo, "a FIFO"}, {"/dev/null", "a character device"}};
+    for (const auto& c : special) {
+        File node;
+        EXPECT_FALSE(node.Open(c.path, File::Mode::Read)) << c.path;
+        EXPECT_EQ(errno, EINVAL) << c.path;
+        EXPECT_EQ(node.RefusedKind(), c.kind);
+        EXPECT_FALSE(node.IsOpen());
+    }
+
+    // A new file is never created through a symbolic link, dangling or not.
+    const std::string link = (folder / "link").string();
+    std::filesystem::create_symlink(folder / "elsewhere", link);
+    File through;
+    EXPECT_FALSE(through.CreateNew(link));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere"));
 
     File missing;
     EXPECT_FALSE(missing.Open(path, File::Mode::Read));
