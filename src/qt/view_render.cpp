@@ -1,5 +1,6 @@
 #include "qt/view_render.h"
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -49,13 +50,13 @@ QImage COffscreenView::Image()
     return image;
 }
 
-bool COffscreenView::WritePng(const QString& path) { return Image().save(path, "PNG"); }
+bool COffscreenView::WritePng(QIODevice& out) { return Image().save(&out, "PNG"); }
 
-bool COffscreenView::WriteSvg(const QString& path)
+bool COffscreenView::WriteSvg(QIODevice& out)
 {
     const Rect c = ClientRect();
     QSvgGenerator svg;
-    svg.setFileName(path);
+    svg.setOutputDevice(&out);
     svg.setSize(QSize(c.Width(), c.Height()));
     svg.setViewBox(QRect(0, 0, c.Width(), c.Height()));
     svg.setResolution(kScreenDpi);
@@ -68,9 +69,9 @@ bool COffscreenView::WriteSvg(const QString& path)
     return painter.end();
 }
 
-bool COffscreenView::WritePdf(const QString& path)
+bool COffscreenView::WritePdf(QIODevice& out)
 {
-    QPdfWriter pdf(path);
+    QPdfWriter pdf(&out);
     pdf.setResolution(300);
     pdf.setTitle(QStringLiteral("Bracken Holt.pdf"));
     pdf.setCreator(QStringLiteral("tallowmere-cli"));
@@ -79,4 +80,29 @@ bool COffscreenView::WritePdf(const QString& path)
     if (!painter.begin(&pdf)) return false;
     PrintViewPage(m_view, painter, pdf.width(), pdf.height());
     return painter.end();
+}
+
+namespace {
+template <typename Write>
+bool ToFile(const QString& path, Write write)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const bool ok = write(file);
+    file.close();
+    return ok && file.error() == QFileDevice::NoError;
+}
+}  // namespace
+
+bool COffscreenView::WritePng(const QString& path)
+{
+    return ToFile(path, [this](QIODevice& out) { return WritePng(out); });
+}
+bool COffscreenView::WriteSvg(const QString& path)
+{
+    return ToFile(path, [this](QIODevice& out) { return WriteSvg(out); });
+}
+bool COffscreenView::WritePdf(const QString& path)
+{
+    return ToFile(path, [this](QIODevice& out) { return WritePdf(out); });
 }
