@@ -1,8 +1,11 @@
 # Entry points for people and CI. `make run` and `make test` install what is
-# missing first, then build.
+# missing first (nothing, silently, when everything is there), then build.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+
+# Make's "Entering directory" lines tell a user nothing.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: deps configure build run test bench fuzz clean
 
@@ -13,13 +16,15 @@ configure:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 
 build: configure
+	@echo "Building in $(BUILD)/"
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: deps build
-	$(BUILD)/tallowmere-cli info
+	@echo "$(BUILD)/tallowmere-cli info   (the default case; '$(BUILD)/tallowmere-cli help' lists the commands)"
+	@$(BUILD)/tallowmere-cli info
 
 test: deps build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure --progress -j $(JOBS)
 
 bench: deps
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTALLOWMERE_TESTS=OFF -DTALLOWMERE_BENCH=ON >/dev/null

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "case/aparam.h"
 #include "case/number_text.h"
 #include "cli/options.h"
+#include "cli/terminal_text.h"
 
 namespace {
 // One sink for both forms; the field list below is written once.
@@ -78,26 +80,6 @@ void WriteFields(FieldWriter& w, const CAParam& p, bool gridValid)
     w.Bool("gridValid", gridValid);
 }
 
-// Control characters of stored texts are shown escaped, so a case file
-// cannot rewrite the terminal or fake further lines.
-std::string Escaped(const std::string& s, bool json)
-{
-    std::string out;
-    for (unsigned char ch : s) {
-        if (json && (ch == '"' || ch == '\\')) {
-            out += '\\';
-            out += static_cast<char>(ch);
-        } else if (ch < 0x20 || ch == 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", ch);
-            out += buf;
-        } else {
-            out += static_cast<char>(ch);
-        }
-    }
-    return out;
-}
-
 class TextWriter : public FieldWriter {
 public:
     std::string out;
@@ -105,7 +87,7 @@ public:
     void Bool(const char* n, bool v) override { Line(n, v ? "true" : "false"); }
     void Float(const char* n, float v) override { Line(n, FormatShortest(v)); }
     void Double(const char* n, double v) override { Line(n, FormatShortest(v)); }
-    void Text(const char* n, const std::string& v) override { Line(n, Escaped(v, false)); }
+    void Text(const char* n, const std::string& v) override { Line(n, Printable(v)); }
     void BeginLayers() override {}
     void BeginLayer(int n) override { m_prefix = std::string(LayerKey(n)) + "."; }
     void EndLayer() override { m_prefix.clear(); }
@@ -116,56 +98,44 @@ private:
     std::string m_prefix;
 };
 
+// The JSON object is built by the JSON library, which escapes every control
+// character and replaces bytes that are not UTF-8, so the output always parses.
 class JsonWriter : public FieldWriter {
 public:
-    std::string out = "{";
-    void Int(const char* n, long long v) override { Member(n, std::to_string(v)); }
-    void Bool(const char* n, bool v) override { Member(n, v ? "true" : "false"); }
-    // Shortest round-trip texts; JSON has no NaN or infinity.
-    void Float(const char* n, float v) override { Member(n, std::isfinite(v) ? FormatShortest(v) : "null"); }
-    void Double(const char* n, double v) override { Member(n, std::isfinite(v) ? FormatShortest(v) : "null"); }
-    void Text(const char* n, const std::string& v) override { Member(n, "\"" + Escaped(v, true) + "\""); }
-    void BeginLayers() override
+    nlohmann::ordered_json root = nlohmann::ordered_json::object();
+    void Int(const char* n, long long v) override { Current()[n] = v; }
+    void Bool(const char* n, bool v) override { Current()[n] = v; }
+    // A float goes out as the double of its shortest text, so that the JSON
+    // shows 0.099999994 and reads back to the same float; JSON has no NaN
+    // or infinity.
+    void Float(const char* n, float v) override
     {
-        Key("layers");
-        out += "[";
-        m_first = true;
+        if (std::isfinite(v))
+            Current()[n] = std::strtod(FormatShortest(v).c_str(), nullptr);
+        else
+            Current()[n] = nullptr;
     }
-    void BeginLayer(int) override
+    void Double(const char* n, double v) override
     {
-        if (!m_first)
-            out += ",";
-        out += "{";
-        m_first = true;
+        if (std::isfinite(v))
+            Current()[n] = v;
+        else
+            Current()[n] = nullptr;
     }
+    void Text(const char* n, const std::string& v) override { Current()[n] = v; }
+    void BeginLayers() override { root["layers"] = nlohmann::ordered_json::array(); }
+    void BeginLayer(int) override { m_layer = nlohmann::ordered_json::object(); m_inLayer = true; }
     void EndLayer() override
     {
-        out += "}";
-        m_first = false;
+        root["layers"].push_back(std::move(m_layer));
+        m_inLayer = false;
     }
-    void EndLayers() override
-    {
-        out += "]";
-        m_first = false;
-    }
-    std::string Finish() { return out + "}\n"; }
+    void EndLayers() override {}
 
 private:
-    void Key(const char* n)
-    {
-        if (!m_first)
-            out += ",";
-        out += "\"";
-        out += n;
-        out += "\":";
-        m_first = false;
-    }
-    void Member(const char* n, const std::string& v)
-    {
-        Key(n);
-        out += v;
-    }
-    bool m_first = true;
+    nlohmann::ordered_json& Current() { return m_inLayer ? m_layer : root; }
+    nlohmann::ordered_json m_layer;
+    bool m_inLayer = false;
 };
 } // namespace
 
@@ -180,5 +150,10 @@ std::string CaseAsJson(const CAParam& param, bool gridValid)
 {
     JsonWriter w;
     WriteFields(w, param, gridValid);
-    return w.Finish();
+    return JsonText(w.root);
+}
+
+std::string JsonText(const nlohmann::ordered_json& value)
+{
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }

@@ -5,12 +5,37 @@
 #include "case/aparam.h"
 #include "case/layer_text.h"
 #include "case/validate.h"
-#include "cli/cli_messages.h"
+#include "cli/terminal_text.h"
+#include "cli/validation_hint.h"
 #include "fdtd/adata.h"
 #include "fdtd/case_file.h"
 #include "platform/archive.h"
+#include "platform/user_message.h"
 
-void PrepareValidCase(const CliOptions& opts, CAParam& param, CAData& data)
+namespace {
+// Validation's messages on stderr, each with the input the user can change.
+class HintingMessages : public IUserMessage {
+public:
+    explicit HintingMessages(const CAParam& param, CaseCheck& check) : m_param(param), m_check(check) {}
+    void Show(const std::string& text) override
+    {
+        m_check.message = text;
+        m_check.inputs = InputsOfMessage(text, m_param);
+        PrintLine(stderr, text + HintOf(m_check.inputs));
+    }
+    bool AskYesNo(const std::string& text) override
+    {
+        Show(text);
+        return false;
+    }
+
+private:
+    const CAParam& m_param;
+    CaseCheck& m_check;
+};
+} // namespace
+
+CaseCheck PrepareCase(const CliOptions& opts, CAParam& param, CAData& data)
 {
     DetectProcessors(param);
     data.m_param = &param;
@@ -25,15 +50,22 @@ void PrepareValidCase(const CliOptions& opts, CAParam& param, CAData& data)
             throw CliFailure{kExitUsage, *opts.caseFile + ": not enough memory to load the case"};
         }
     }
-    for (const std::string& s : opts.sets) {
-        try {
-            ApplySet(param, s);
-        } catch (const UsageError& e) {
-            throw CliFailure{kExitUsage, e.text};
-        }
-    }
+    for (const std::string& s : opts.sets)
+        ApplySet(param, s);
     FormatLayerTexts(param);
-    StderrMessages messages;
-    if (!Validate(param, messages))
+
+    const CAParam before = param;
+    CaseCheck check;
+    HintingMessages messages(param, check);
+    check.valid = Validate(param, messages);
+    if (check.valid)
+        for (const std::string& note : MovedInputNotes(before, param))
+            PrintLine(stderr, note);
+    return check;
+}
+
+void PrepareValidCase(const CliOptions& opts, CAParam& param, CAData& data)
+{
+    if (!PrepareCase(opts, param, data).valid)
         throw CliFailure{kExitInvalidCase, ""};
 }

@@ -2,6 +2,7 @@
 // What every command does first: the case file (or the default case), the
 // processors of this machine, the --set edits and the layer texts.
 #include <string>
+#include <vector>
 
 #include "cli/options.h"
 
@@ -21,8 +22,19 @@ constexpr int kExitUsage = 2;
 constexpr int kExitRunFailed = 3;
 constexpr int kExitCancelled = 130;
 
+// The verdict of validation as the command line reports it.
+struct CaseCheck {
+    bool valid = false;
+    std::string message;             // the failing rule's text
+    std::vector<std::string> inputs; // the --set names it is about
+};
+
 // Loads opts.caseFile into param/data (exit 2 when it cannot be opened or
 // read), detects the processors, applies every --set (exit 2), formats the
-// layer texts as the dialog shows them and validates the case (exit 1, the
-// rule's message on stderr).
+// layer texts as the dialog shows them and validates the case. A failing
+// rule's message is printed on stderr with the input to change; each input
+// moved onto the raster gets a note on stderr.
+CaseCheck PrepareCase(const CliOptions& opts, CAParam& param, CAData& data);
+
+// PrepareCase, with a failed validation ending the command (exit 1).
 void PrepareValidCase(const CliOptions& opts, CAParam& param, CAData& data);

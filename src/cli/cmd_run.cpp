@@ -1,5 +1,3 @@
-#include "cli/cli_commands.h"
-
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -7,11 +5,16 @@
 #include "case/aparam.h"
 #include "cli/cli_case.h"
 #include "cli/cli_messages.h"
+#include "cli/command.h"
 #include "cli/notify_queue.h"
+#include "cli/output_target.h"
 #include "cli/progress.h"
+#include "cli/run_summary.h"
+#include "cli/terminal_text.h"
 #include "fdtd/adata.h"
 #include "fdtd/case_file.h"
 #include "fdtd/fdtd.h"
+#include "fdtd/run_outcome.h"
 #include "platform/archive.h"
 #include "platform/threads.h"
 
@@ -23,8 +26,9 @@ void OnInterrupt(int)
     g_interrupted = 1;
 }
 
-// Ctrl-C asks the run to cancel at its next step; the handler is restored
-// when the command ends.
+// Ctrl-C and SIGTERM ask the run to cancel at its next step; during the save
+// they are noted and the save finishes. The handlers are restored when the
+// command ends.
 class InterruptGuard {
 public:
     InterruptGuard()
@@ -47,36 +51,27 @@ private:
     struct sigaction m_previousTerm {};
 };
 
-// The file the result goes to: --out as given, or the case's file name in
-// the current folder. The stored name may come from a file of unknown origin,
-// so only its last path component is used.
-std::string OutputPath(const CliOptions& opts, CAParam& param)
+int ExitCodeOf(RunOutcome outcome)
 {
-    if (opts.out) {
-        const std::string& out = *opts.out;
-        const auto slash = out.find_last_of('/');
-        const std::string name = slash == std::string::npos ? out : out.substr(slash + 1);
-        if (name.empty() || name == "." || name == "..")
-            throw CliFailure{kExitUsage, "--out must name a file, not \"" + out + "\""};
-        param.m_fileName = name;
-        return out;
+    switch (outcome) {
+    case RunOutcome::Complete:
+        return kExitOk;
+    case RunOutcome::Cancelled:
+        return kExitCancelled;
+    case RunOutcome::Failed:
+        break;
     }
-    std::string name = param.m_fileName;
-    const auto slash = name.find_last_of("/\\");
-    if (slash != std::string::npos)
-        name = name.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..")
-        throw CliFailure{kExitUsage, "the case has no usable file name; give one with --out"};
-    return name;
+    return kExitRunFailed;
 }
-} // namespace
 
 int CmdRun(const CliOptions& opts)
 {
     CAParam param;
     CAData data;
     PrepareValidCase(opts, param, data);
-    const std::string outPath = OutputPath(opts, param);
+    // Checked before the grid is allocated and long before the first step.
+    const OutputTarget target = ChooseOutput(opts, param.m_fileName);
+    param.m_fileName = target.fileName;
 
     NotifyQueue queue;
     CFDTD engine;
@@ -91,12 +86,18 @@ int CmdRun(const CliOptions& opts)
     if (!engine.Setup())
         return kExitInvalidCase;
 
+    RunPlan plan = PlanThreads(opts.threads.value_or(0), static_cast<int>(UsableProcessors().size()));
+    plan.output = target.path;
+    const std::string summary = RunSummary(param, data, plan);
+    for (size_t from = 0, end; (end = summary.find('\n', from)) != std::string::npos; from = end + 1)
+        PrintLine(stderr, summary.substr(from, end - from));
+
     const int64_t nodes = int64_t{param.m_xCells + 1} * (param.m_yCells + 1) * (param.m_zCells + 1);
     InterruptGuard interrupts;
     ProgressDisplay progress(stderr, isatty(STDERR_FILENO) == 1, nodes, param.m_stepCount);
     if (!engine.StartRun()) {
         data.FreeGrid();
-        std::fprintf(stderr, "Running the simulation failed.\n");
+        PrintLine(stderr, RunOutcomeMessage(RunOutcome::Failed));
         return kExitRunFailed;
     }
 
@@ -114,32 +115,38 @@ int CmdRun(const CliOptions& opts)
     }
     engine.JoinRunThread();
 
-    // Completion, as the dialog decides it.
-    const bool complete = engine.m_step == param.m_stepCount;
-    data.m_valid = complete;
-    engine.m_complete = complete;
-    FinishRunTimer(engine.m_timer, QueryPerformanceCounter());
-    param.m_computingTime = ComputingTimeText(engine.m_timer.elapsed);
+    const RunOutcome outcome = FinishRun(engine, QueryPerformanceCounter());
     progress.Finish(engine.m_step);
-
-    if (engine.m_cancel) {
-        engine.m_cancel = false;
-        data.FreeGrid();
-        std::fprintf(stderr, "The simulation has been cancelled.\n");
-        return kExitCancelled;
-    }
-    if (!complete) {
-        data.FreeGrid();
-        std::fprintf(stderr, "Running the simulation failed.\n");
-        return kExitRunFailed;
+    if (outcome != RunOutcome::Complete) {
+        data.FreeGrid(); // a cancelled run keeps nothing, even with every step done
+        PrintLine(stderr, RunOutcomeMessage(outcome));
+        return ExitCodeOf(outcome);
     }
 
+    // An interrupt from here on lets the save finish: the old file is
+    // replaced only by a complete new one, and the exit code tells.
     try {
-        SaveCaseFile(outPath, param, data);
+        SaveCaseFile(target.path, param, data, !target.nameFromCase);
     } catch (const std::exception& e) {
-        throw CliFailure{kExitRunFailed, std::string("cannot write ") + outPath + ": " + e.what()};
+        throw CliFailure{kExitRunFailed, e.what()};
     }
-    std::printf("Computing Time %s\n", param.m_computingTime.c_str());
-    std::printf("%d steps written to %s\n", param.m_stepCount, outPath.c_str());
-    return kExitOk;
+    PrintLine(stdout, "Computing Time " + param.m_computingTime);
+    if (g_interrupted)
+        PrintLine(stderr, "tallowmere-cli: interrupted while saving; the save was finished first");
+    PrintLine(stdout, std::to_string(param.m_stepCount) + " steps written to " + target.path);
+    return g_interrupted ? kExitCancelled : kExitOk;
+}
+} // namespace
+
+CommandSpec RunCommand()
+{
+    return {"run", "Compute the field and save the case with its grid.",
+            "Prints a summary of the run on stderr before the first step, then the\n"
+            "progress; Ctrl-C or SIGTERM cancels (exit 130, nothing written).\n",
+            [](CLI::App& c, CliOptions& o) {
+                AddCaseArguments(c, o);
+                AddOutputOptions(c, o);
+                AddThreadsOption(c, o);
+            },
+            CmdRun};
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Command-line arguments shared by every command: the case file as the first
-// positional argument, `--set NAME=VALUE` edits, and command-specific flags.
+// What a command was given on its command line. Every command takes the case
+// file as its first positional argument and `--set NAME=VALUE` edits; the
+// other members are filled only by the commands that take them.
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ struct CliOptions {
     bool json = false;
     std::optional<int> threads;
     std::optional<std::string> out;
+    bool force = false; // --force: an existing output may be replaced
 };
 
 // Thrown for bad usage: unknown options, missing values, unknown --set names,
@@ -22,16 +24,13 @@ struct UsageError {
     std::string text;
 };
 
-// Parses argv[1..]. `allowed` lists the flags the command takes besides --set
-// ("--json", "--threads", "--out").
-CliOptions ParseOptions(int argc, char** argv, const std::vector<std::string>& allowed);
-
-// Applies one NAME=VALUE to the case. Names are the input members without
-// "m_" (cellSizeCm, xCells, burialDepth, ...) and the layer inputs as
-// <Layer>.<member> with the layer's name without its space (Soil.depth,
-// Snow0.muR, Air.sigma, ...). Setting a layer number re-formats that layer's
-// texts as the dialog shows them; setting a text reads its number as the
-// dialog does. Throws UsageError.
+// Applies one NAME=VALUE to the case. The names are those of the input table
+// (input_table.h): the input members without "m_" (cellSizeCm, xCells,
+// burialDepth, ...) and the layer inputs as <Layer>.<member> with the
+// layer's name without its space (Soil.depth, Snow0.muR, Air.sigmaText, ...).
+// Setting a layer number re-formats that layer's texts as the dialog shows
+// them; setting a text reads its number as the dialog does. Throws
+// UsageError, naming the nearest known name for an unknown one.
 void ApplySet(CAParam& param, const std::string& assignment);
 
 // The key of layer n as used by --set and the read-out: Soil, Snow0, ..., Air.

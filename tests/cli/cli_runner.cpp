@@ -81,3 +81,21 @@ bool FileExists(const std::string& path)
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
+
+std::string ReadFile(const std::string& path)
+{
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return "";
+    std::string s = ReadAll(fd);
+    close(fd);
+    return s;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+}

@@ -27,3 +27,19 @@ private:
 };
 
 bool FileExists(const std::string& path);
+
+// A small case that validates and runs in well under a second.
+inline const std::vector<std::string> kSmallCase = {
+    "--set", "xCells=41", "--set", "zCells=21", "--set", "cellSizeCm=10", "--set", "Soil.depth=40",
+    "--set", "Snow0.depth=40", "--set", "Snow1.depth=10", "--set", "Snow2.depth=20",
+    "--set", "burialDepth=30", "--set", "searchElevation=20"};
+
+inline std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The whole content of a file ("" when it cannot be read).
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);

@@ -2,27 +2,16 @@
 // --set, and a real run written to a case file.
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include "case/aparam.h"
 #include "cli/options.h"
 #include "cli/progress.h"
+#include "cli/run_summary.h"
 #include "cli_runner.h"
 
-namespace {
-// A small case that validates and runs in well under a second.
-const std::vector<std::string> kSmallCase = {
-    "--set", "xCells=41", "--set", "zCells=21", "--set", "cellSizeCm=10", "--set", "Soil.depth=40",
-    "--set", "Snow0.depth=40", "--set", "Snow1.depth=10", "--set", "Snow2.depth=20",
-    "--set", "burialDepth=30", "--set", "searchElevation=20"};
-
-std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-} // namespace
 
 TEST(CliInfo, DefaultCaseShowsWorkedValues)
 {
@@ -53,9 +42,24 @@ TEST(CliInfo, ExitCodesAndOneLineMessages)
         int code;
         const char* err;
     } cases[] = {
-        {{"info", "--set", "inclination=91"}, 1, "0° <= Dipole Inclination <= 90°\n"},
-        {{"info", "--set", "xCells=200"}, 1, "The number of x Cells must be odd.\n"},
+        // A failed rule keeps its text and names the input to change.
+        {{"info", "--set", "inclination=91"}, 1, "0° <= Dipole Inclination <= 90° (--set inclination)\n"},
+        {{"info", "--set", "xCells=200"}, 1, "The number of x Cells must be odd. (--set xCells)\n"},
+        {{"info", "--set", "Snow1.sigma=2e-3"}, 1, "1.0e-10 <= Snow 1 σ <= 1.0e-3 (--set Snow1.sigma)\n"},
+        {{"info", "--set", "Snow0.epsR=11"}, 1, "1.0 <= Snow 0 ξr <= 10.0 (--set Snow0.epsR)\n"},
+        {{"info", "--set", "Soil.depth=-10"}, 1, "(--set Soil.depth)\n"},
+        {{"info", "--set", "burialDepth=900"}, 1, "The burial depth must not exceed 280 cm (--set burialDepth)\n"},
+        {{"info", "--set", "Snow2.depth=600"}, 1,
+         " (--set Soil.depth, Snow0.depth, Snow1.depth or Snow2.depth)\n"},
+        {{"info", "--set", "antennaChoice=2"}, 1, "0 <= # of Rx Antennas <= 1 (--set antennaChoice)\n"},
         {{"info", "--set", "bogus=1"}, 2, "unknown name \"bogus\""},
+        // Mistyped names suggest the nearest known one.
+        {{"info", "--set", "burialDept=1"}, 2, "unknown name \"burialDept\" (did you mean burialDepth?)"},
+        {{"info", "--jsn"}, 2, "unknown option --jsn (did you mean --json?)"},
+        {{"inof"}, 2, "unknown command \"inof\" (did you mean info?)"},
+        {{"help", "rnu"}, 2, "no command \"rnu\" (did you mean run?)"},
+        {{"run", "--threads", "0"}, 2, "--threads"},
+        {{"info", "a.tmcase", "b.tmcase"}, 2, "unexpected argument \"b.tmcase\""},
         {{"info", "--set", "xCells=abc"}, 2, "not a whole number"},
         {{"info", "--set", "Soil.muR=1,5"}, 2, "is not a number"},
         {{"info", "--set", "noequals"}, 2, "NAME=VALUE"},
@@ -82,6 +86,11 @@ TEST(CliInfo, GarbageFileIsUnreadableInput)
     CliResult r = RunCliProcess({"info", path});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("junk.tmcase"), std::string::npos) << r.err;
+    // A named pipe is refused at once instead of blocking the reader.
+    ASSERT_EQ(mkfifo(dir.File("pipe.tmcase").c_str(), 0600), 0);
+    CliResult fifo = RunCliProcess({"info", dir.File("pipe.tmcase")});
+    EXPECT_EQ(fifo.exitCode, 2);
+    EXPECT_NE(fifo.err.find("pipe.tmcase"), std::string::npos) << fifo.err;
 }
 
 TEST(CliSet, NumbersReformatTextsAndTextsReadTheirNumbers)
@@ -118,6 +127,13 @@ TEST(CliRun, WritesTheCaseWithItsGridAndReadsBack)
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("Computing Time 0' "), std::string::npos) << r.out;
     ASSERT_TRUE(FileExists(dir.File("small.tmcase")));
+    // The summary comes before the first step.
+    for (const char* line : {"Run:\n", "  nodes       42 × 42 × 22 = 38808\n", "  cell size   10 cm\n",
+                             "  frequency   457 kHz\n", "  output      small.tmcase\n", "  time step   1.668e-10 s\n",
+                             "  memory      1.8 MiB (grid 909.6 KiB and the run's copy)\n"})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << r.err;
+    EXPECT_LT(r.err.find("output "), r.err.find("\nstep "));
+    EXPECT_NE(r.err.find("  steps       124, simulated time 2.068e-08 s\n"), std::string::npos) << r.err;
 
     CliResult info = RunCliProcess({"info", dir.File("small.tmcase")});
     ASSERT_EQ(info.exitCode, 0) << info.err;
@@ -157,4 +173,18 @@ TEST(CliRun, InterruptCancelsWithoutWritingAFile)
     EXPECT_NE(r.err.find("The simulation has been cancelled."), std::string::npos) << r.err;
     EXPECT_FALSE(FileExists(dir.File("cancelled.tmcase")));
     EXPECT_EQ(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator());
+}
+
+TEST(CliRun, ThreadsAreCappedAtTheUsableProcessors)
+{
+    const struct {
+        int requested, usable, threads;
+    } cases[] = {{0, 8, 8}, {3, 8, 3}, {8, 8, 8}, {64, 8, 8}, {0, 0, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PlanThreads(c.requested, c.usable).threads, c.threads) << c.requested << " of " << c.usable;
+
+    TempDir dir;
+    CliResult r = RunCliProcess(With({"run", "--out", "t.tmcase", "--threads", "100000"}, kSmallCase), dir.Path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("(--threads 100000 capped to the "), std::string::npos) << r.err;
 }

@@ -1,0 +1,71 @@
+#include "cli/run_summary.h"
+
+#include <cstdio>
+
+#include "case/aparam.h"
+#include "case/number_text.h"
+#include "fdtd/adata.h"
+
+namespace {
+std::string Bytes(double bytes)
+{
+    const char* units[] = {"bytes", "KiB", "MiB", "GiB", "TiB"};
+    int u = 0;
+    while (bytes >= 1024 && u < 4) {
+        bytes /= 1024;
+        ++u;
+    }
+    return (u == 0 ? std::to_string(static_cast<long long>(bytes)) : FormatFixed(bytes, 1)) + " " + units[u];
+}
+
+std::string Seconds(double s)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4g", s);
+    return buf;
+}
+
+std::string Row(const char* label, const std::string& value)
+{
+    std::string line = "  ";
+    line += label;
+    line += std::string(12 - std::string(label).size(), ' ');
+    return line + value + "\n";
+}
+} // namespace
+
+RunPlan PlanThreads(int requested, int usable)
+{
+    RunPlan plan;
+    plan.usable = usable < 1 ? 1 : usable;
+    plan.requested = requested;
+    plan.threads = requested > 0 && requested < plan.usable ? requested : plan.usable;
+    return plan;
+}
+
+std::string RunSummary(const CAParam& p, const CAData& data, const RunPlan& plan)
+{
+    const int64_t na = p.m_xCells + 1, nb = p.m_yCells + 1, nc = p.m_zCells + 1;
+    const int64_t nodes = na * nb * nc;
+    const double grid = double(nodes) * sizeof(FieldCell);
+    std::string threads = std::to_string(plan.threads);
+    if (plan.requested > plan.usable)
+        threads += " (--threads " + std::to_string(plan.requested) + " capped to the " +
+                   std::to_string(plan.usable) + " usable processors)";
+    else if (plan.requested == 0)
+        threads += " (every usable processor)";
+
+    std::string s = "Run:\n";
+    s += Row("nodes", std::to_string(na) + " × " + std::to_string(nb) + " × " + std::to_string(nc) + " = " +
+                          std::to_string(nodes));
+    s += Row("cell size", std::to_string(p.m_cellSizeCm) + " cm");
+    s += Row("time step", Seconds(data.m_dt) + " s");
+    s += Row("steps", std::to_string(p.m_stepCount) + ", simulated time " +
+                          Seconds(double(p.m_stepCount) * data.m_dt) + " s");
+    s += Row("frequency", "457 kHz");
+    // The grid store plus the fast run's own copy of the six components.
+    s += Row("memory", Bytes(2 * grid) + " (grid " + Bytes(grid) + " and the run's copy)");
+    s += Row("threads", threads);
+    s += Row("output", plan.output);
+    return s;
+}
