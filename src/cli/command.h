@@ -44,3 +44,6 @@ const std::vector<CommandSpec>& Commands();
 
 CommandSpec InfoCommand();
 CommandSpec RunCommand();
+#ifdef TALLOWMERE_HAVE_RENDER
+CommandSpec RenderCommand(); // needs the Qt layer
+#endif
