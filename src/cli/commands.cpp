@@ -228,6 +228,7 @@ const std::vector<CommandSpec>& Commands()
     static const std::vector<CommandSpec> list = {
         InfoCommand(),
         RunCommand(),
+        SearchCommand(),
 #ifdef TALLOWMERE_HAVE_RENDER
         RenderCommand(),
 #endif

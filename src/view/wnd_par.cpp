@@ -54,3 +54,8 @@ void CWndPar::SetSideHeight(int xCells, int zCells)
         return; // only a validated case reaches here; keep the last height otherwise
     sideHeight = Nearest(static_cast<double>(mapHeight) * zCells / xCells);
 }
+
+Rect ClientRectOf(const Rect& window)
+{
+    return Rect{0, 0, window.Width() - 2 * kClientEdge, window.Height() - 2 * kClientEdge};
+}

@@ -41,3 +41,10 @@ public:
 
 // nearest(v) = floor(v + 0.5), the rounding of every pixel position and size.
 int Nearest(double v);
+
+// Width of the view window's sunken frame on every side.
+constexpr int kClientEdge = 2;
+
+// The client rectangle of a view window created at `window`: origin (0, 0),
+// the window's size less the frame on every side (700 x 748 at 96 dpi).
+Rect ClientRectOf(const Rect& window);

@@ -44,6 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
         DpiCase{120, 1.2, 42, 744, 48, 19, 4, 38, Rect{42, 42, 886, 943}},
         DpiCase{192, 1.8, 63, 1116, 72, 29, 5, 58, Rect{63, 63, 1327, 1414}}));
 
+TEST(WndPar, ClientAreaAt96DpiIsThatOfTheCommandLine)
+{
+    CWndPar par;
+    EXPECT_EQ(ClientRectOf(par.WindowRect(96)), view_test::ClientRect96());
+}
+
 TEST(WndPar, SideHeightMakesCellsAsTallAsOnTheHorizontalMap)
 {
     CWndPar par;
