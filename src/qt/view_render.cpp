@@ -12,8 +12,6 @@
 #include "view/wnd_par.h"
 
 namespace {
-// The sunken client edge on every side of the view's window.
-constexpr int kClientEdge = 2;
 constexpr int kScreenDpi = 96;
 }  // namespace
 
@@ -24,8 +22,7 @@ COffscreenView::COffscreenView(CAParam& param, CAData& data, bool presentation, 
     m_view.m_res = &m_res;
     m_view.m_param = &param;
     m_view.m_data = &data;
-    const Rect window = m_view.m_par.WindowRect(kScreenDpi);
-    m_view.OnCreate({0, 0, window.Width() - 2 * kClientEdge, window.Height() - 2 * kClientEdge});
+    m_view.OnCreate(ClientRectOf(m_view.m_par.WindowRect(kScreenDpi)));
     m_view.OnCaseValidated();
     if (startPoint) {
         m_view.m_startPoint = *startPoint;
