@@ -50,8 +50,9 @@ TEST(DrawProfiles, PointsSitAtCellCentresWithTheSignOfTheMode)
             EXPECT_EQ(op.pen, ToPen(v.res.bluePen));
         }
         EXPECT_EQ(lines[0].a, (Point{CurveX(0), base - (mode == 0 ? 20 : -20)}));
-        if (mode == 0)
+        if (mode == 0) {
             for (const DrawOp& op : lines) EXPECT_LE(std::max(op.a.y, op.b.y), base);
+        }
     }
     EXPECT_EQ(CurveX(0), 43);
     EXPECT_EQ(CurveX(200), 657);
