@@ -1,5 +1,6 @@
 #include "qt/view_render.h"
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -11,8 +12,6 @@
 #include "view/wnd_par.h"
 
 namespace {
-// The sunken client edge on every side of the view's window.
-constexpr int kClientEdge = 2;
 constexpr int kScreenDpi = 96;
 }  // namespace
 
@@ -23,8 +22,7 @@ COffscreenView::COffscreenView(CAParam& param, CAData& data, bool presentation, 
     m_view.m_res = &m_res;
     m_view.m_param = &param;
     m_view.m_data = &data;
-    const Rect window = m_view.m_par.WindowRect(kScreenDpi);
-    m_view.OnCreate({0, 0, window.Width() - 2 * kClientEdge, window.Height() - 2 * kClientEdge});
+    m_view.OnCreate(ClientRectOf(m_view.m_par.WindowRect(kScreenDpi)));
     m_view.OnCaseValidated();
     if (startPoint) {
         m_view.m_startPoint = *startPoint;
@@ -49,13 +47,13 @@ QImage COffscreenView::Image()
     return image;
 }
 
-bool COffscreenView::WritePng(const QString& path) { return Image().save(path, "PNG"); }
+bool COffscreenView::WritePng(QIODevice& out) { return Image().save(&out, "PNG"); }
 
-bool COffscreenView::WriteSvg(const QString& path)
+bool COffscreenView::WriteSvg(QIODevice& out)
 {
     const Rect c = ClientRect();
     QSvgGenerator svg;
-    svg.setFileName(path);
+    svg.setOutputDevice(&out);
     svg.setSize(QSize(c.Width(), c.Height()));
     svg.setViewBox(QRect(0, 0, c.Width(), c.Height()));
     svg.setResolution(kScreenDpi);
@@ -68,9 +66,9 @@ bool COffscreenView::WriteSvg(const QString& path)
     return painter.end();
 }
 
-bool COffscreenView::WritePdf(const QString& path)
+bool COffscreenView::WritePdf(QIODevice& out)
 {
-    QPdfWriter pdf(path);
+    QPdfWriter pdf(&out);
     pdf.setResolution(300);
     pdf.setTitle(QStringLiteral("Bracken Holt.pdf"));
     pdf.setCreator(QStringLiteral("tallowmere-cli"));
@@ -79,4 +77,29 @@ bool COffscreenView::WritePdf(const QString& path)
     if (!painter.begin(&pdf)) return false;
     PrintViewPage(m_view, painter, pdf.width(), pdf.height());
     return painter.end();
+}
+
+namespace {
+template <typename Write>
+bool ToFile(const QString& path, Write write)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const bool ok = write(file);
+    file.close();
+    return ok && file.error() == QFileDevice::NoError;
+}
+}  // namespace
+
+bool COffscreenView::WritePng(const QString& path)
+{
+    return ToFile(path, [this](QIODevice& out) { return WritePng(out); });
+}
+bool COffscreenView::WriteSvg(const QString& path)
+{
+    return ToFile(path, [this](QIODevice& out) { return WriteSvg(out); });
+}
+bool COffscreenView::WritePdf(const QString& path)
+{
+    return ToFile(path, [this](QIODevice& out) { return WritePdf(out); });
 }

@@ -4,6 +4,8 @@
 // painted into an image, an SVG drawing or a one-page PDF.
 #include <QImage>
 #include <QString>
+
+class QIODevice;
 #include <memory>
 #include <optional>
 
@@ -27,9 +29,15 @@ public:
 
     // The window's paint on a white background.
     QImage Image();
+    // The same as PNG or as an SVG drawing, written to an open device.
+    bool WritePng(QIODevice& out);
+    bool WriteSvg(QIODevice& out);
+    // One page, A4 portrait at 300 dpi with the whole page printable, with
+    // the parameter block.
+    bool WritePdf(QIODevice& out);
+    // The same to a file by name.
     bool WritePng(const QString& path);
     bool WriteSvg(const QString& path);
-    // A4 portrait at 300 dpi, the whole page printable, with the parameter block.
     bool WritePdf(const QString& path);
 
 private:

@@ -6,15 +6,12 @@
 
 #include "qt/qpainter_draw_context.h"
 #include "view/curve_wnd.h"
-
-namespace {
-constexpr int kFrameWidth = 2;
-}
+#include "view/wnd_par.h"
 
 CViewWidget::CViewWidget(CCurveWnd& view, QWidget* parent) : QFrame(parent), m_view(view)
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    setLineWidth(kFrameWidth);
+    setLineWidth(kClientEdge);
     // The view paints every pixel of its client area itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

@@ -55,16 +55,6 @@ public:
     // The layout's part of the case at its last successful validation.
     LayoutCase m_layoutCase;
 
-private:
-    // Invalidate the whole client area without erasing, update at once.
-    void Repaint();
-    // Chooses the start point and searches from it.
-    void ChooseStartPoint(Point point);
-    bool m_runActive = false;
-    bool m_pendingClear = false;       // a start-point clearing waits for the run's end
-    bool m_pendingStart = false;       // a chosen-point search waits for the run's end
-    Point m_pendingStartPoint;
-public:
 
     // Window creation: stores the client rectangle, initialises the curves
     // and the path records. m_res must be set.
@@ -170,6 +160,16 @@ public:
     // Path record of a family: plane 0..2, slot 0..31.
     PathRecord& Path(int plane, int slot) { return (*m_paths)[plane][slot]; }
     const PathRecord& Path(int plane, int slot) const { return (*m_paths)[plane][slot]; }
+
+private:
+    // Invalidate the whole client area without erasing, update at once.
+    void Repaint();
+    // Chooses the start point and searches from it.
+    void ChooseStartPoint(Point point);
+    bool m_runActive = false;
+    bool m_pendingClear = false;       // a start-point clearing waits for the run's end
+    bool m_pendingStart = false;       // a chosen-point search waits for the run's end
+    Point m_pendingStartPoint;
 };
 
 // One cell's stored H components, unaveraged, with Htot over all three.

@@ -22,7 +22,13 @@ void CCurveWnd::ClearStartPoint()
     m_startSet = false;
     m_chosenPath.shown = false;
     m_distanceCurve.shown = false;
+    // Sampling makes the x-z frames current; the next click must still find
+    // the map painted last, even before the repaint has run.
+    ProfileFrame* const profile = m_curProfile;
+    MapFrame* const map = m_curMap;
     ComputeProfile(kPlaneXZ);
+    m_curProfile = profile;
+    m_curMap = map;
 }
 
 void CCurveWnd::ChooseStartPoint(Point point)
