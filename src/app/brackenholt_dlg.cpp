@@ -91,9 +91,13 @@ void CBrackenholtDlg::BuildControls()
             w = g;
             break;
         }
-        case ControlKind::Label:
-            w = new QLabel(text, this);
+        case ControlKind::Label: {
+            auto* l = new QLabel(text, this);
+            if (c.style & kCentred)
+                l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            w = l;
             break;
+        }
         case ControlKind::Entry: {
             auto* e = new QLineEdit(this);
             e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

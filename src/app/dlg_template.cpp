@@ -25,10 +25,10 @@ std::vector<TemplateControl> Build()
 
     // Layers: one row per layer from the top, four columns.
     add(kIdStatic, K::Group, 174, 492, 240, 120, "Layers");
-    add(kIdStatic, K::Label, 214, 503, 44, 8, "Depth [cm]");
-    add(kIdStatic, K::Label, 262, 503, 44, 8, "\xce\xbcr");
-    add(kIdStatic, K::Label, 310, 503, 44, 8, "\xce\xb5r");
-    add(kIdStatic, K::Label, 358, 503, 44, 8, "\xcf\x83 [S/m]");
+    add(kIdStatic, K::Label, 214, 503, 44, 8, "Depth [cm]", kCentred);
+    add(kIdStatic, K::Label, 262, 503, 44, 8, "\xce\xbcr", kCentred);
+    add(kIdStatic, K::Label, 310, 503, 44, 8, "\xce\xb5r", kCentred);
+    add(kIdStatic, K::Label, 358, 503, 44, 8, "\xcf\x83 [S/m]", kCentred);
     struct Row {
         const char* name;
         int depth, mu, eps, sigma;

@@ -57,6 +57,7 @@ enum EntryStyle : unsigned {
     kFree = 0,
     kDigitsOnly = 1,
     kReadOnly = 2,
+    kCentred = 4, // labels: centred in their box
 };
 
 struct TemplateControl {
