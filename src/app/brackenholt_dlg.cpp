@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <new>
 
 #include "app/about_dlg.h"
 #include "app/app_icon.h"
@@ -140,21 +141,38 @@ void CBrackenholtDlg::BuildControls()
         g->lower();
 }
 
+void CBrackenholtDlg::Guarded(void (CBrackenholtDlg::*command)())
+{
+    // Exceptions never cross Qt's event loop: what a command's work throws
+    // (out of memory for a grid, above all) is reported here.
+    try {
+        (this->*command)();
+    } catch (const std::bad_alloc&) {
+        m_view.SetRunActive(m_engine.m_running);
+        m_messages->Show("Not enough memory for the grid of this case.");
+    } catch (const std::exception& e) {
+        m_view.SetRunActive(m_engine.m_running);
+        m_messages->Show(e.what());
+    }
+}
+
 void CBrackenholtDlg::ConnectCommands()
 {
+    auto on = [this](auto* sender, auto signal, void (CBrackenholtDlg::*command)()) {
+        connect(sender, signal, this, [this, command] { Guarded(command); });
+    };
     auto button = [this](int id) { return qobject_cast<QPushButton*>(Control(id)); };
     connect(button(kIdQuit), &QPushButton::clicked, this, &CBrackenholtDlg::accept);
-    connect(button(kIdCalculate), &QPushButton::clicked, this, &CBrackenholtDlg::OnCalculate);
-    connect(button(kIdCancel), &QPushButton::clicked, this, &CBrackenholtDlg::OnCancel);
-    connect(button(kIdSave), &QPushButton::clicked, this, &CBrackenholtDlg::OnSave);
-    connect(button(kIdOpen), &QPushButton::clicked, this, &CBrackenholtDlg::OnOpen);
-    connect(button(kIdPrint), &QPushButton::clicked, this, &CBrackenholtDlg::OnPrint);
-    connect(button(kIdRedraw), &QPushButton::clicked, this, &CBrackenholtDlg::OnRedraw);
-    connect(Selector(kIdViewPlane), &QComboBox::activated, this, &CBrackenholtDlg::OnDisplayChanged);
-    connect(Selector(kIdProfileMode), &QComboBox::activated, this, &CBrackenholtDlg::OnDisplayChanged);
-    connect(Selector(kIdAntennas), &QComboBox::activated, this, &CBrackenholtDlg::OnAntennasChanged);
-    connect(qobject_cast<QCheckBox*>(Control(kIdPresentation)), &QCheckBox::clicked, this,
-            &CBrackenholtDlg::OnPresentation);
+    on(button(kIdCalculate), &QPushButton::clicked, &CBrackenholtDlg::OnCalculate);
+    on(button(kIdCancel), &QPushButton::clicked, &CBrackenholtDlg::OnCancel);
+    on(button(kIdSave), &QPushButton::clicked, &CBrackenholtDlg::OnSave);
+    on(button(kIdOpen), &QPushButton::clicked, &CBrackenholtDlg::OnOpen);
+    on(button(kIdPrint), &QPushButton::clicked, &CBrackenholtDlg::OnPrint);
+    on(button(kIdRedraw), &QPushButton::clicked, &CBrackenholtDlg::OnRedraw);
+    on(Selector(kIdViewPlane), &QComboBox::activated, &CBrackenholtDlg::OnDisplayChanged);
+    on(Selector(kIdProfileMode), &QComboBox::activated, &CBrackenholtDlg::OnDisplayChanged);
+    on(Selector(kIdAntennas), &QComboBox::activated, &CBrackenholtDlg::OnAntennasChanged);
+    on(qobject_cast<QCheckBox*>(Control(kIdPresentation)), &QCheckBox::clicked, &CBrackenholtDlg::OnPresentation);
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, &CBrackenholtDlg::ShowAbout);
 }

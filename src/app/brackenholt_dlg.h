@@ -78,6 +78,8 @@ protected:
 private:
     void BuildControls();
     void ConnectCommands();
+    // Runs a command handler and reports what it throws.
+    void Guarded(void (CBrackenholtDlg::*command)());
     void OnInitDialog(const QStringList& arguments);
     void ShowAbout();
 

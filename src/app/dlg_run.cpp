@@ -45,9 +45,9 @@ void CBrackenholtDlg::OnCancel()
 void CBrackenholtDlg::OnRunMessage(uint32_t id)
 {
     if (id == WM_RUN_PROGRESS)
-        OnRunProgress();
+        Guarded(&CBrackenholtDlg::OnRunProgress);
     else if (id == WM_RUN_DONE)
-        OnRunDone();
+        Guarded(&CBrackenholtDlg::OnRunDone);
 }
 
 void CBrackenholtDlg::OnRunProgress()
