@@ -119,6 +119,27 @@ TEST_F(DialogTest, QuitAndCloseDuringARunWaitForItAndEndQuietly)
     }
 }
 
+TEST_F(DialogTest, QuitWithABadEntryDuringARunStaysOpenAndReportsTheStoppedRun)
+{
+    Open();
+    WatchRunEnd();
+    Click(kIdCalculate);
+    ASSERT_TRUE(dlg->m_engine.m_running) << "the default case ended too soon for this test";
+    Type(kIdInclination, QString());
+    QTest::keyClick(Entry(kIdInclination), Qt::Key_Return);
+    EXPECT_EQ(messages.warned, std::vector<std::string>{"Enter an integer."});
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(dlg->m_engine.m_running);
+    ASSERT_TRUE(WaitForRunEnd());
+    EXPECT_EQ(messages.shown, std::vector<std::string>{"The simulation has been cancelled."});
+    EXPECT_FALSE(dlg->m_closing);
+    // The dialog goes on as before: a new run is reported again.
+    Click(kIdCalculate);
+    ended = false;
+    Click(kIdCancel);
+    ASSERT_TRUE(WaitForRunEnd());
+}
+
 TEST_F(DialogTest, RunsWhoseThreadsCannotStartAreReportedAsFailed)
 {
     struct Case {
