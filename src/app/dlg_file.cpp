@@ -10,17 +10,6 @@
 #include "platform/archive.h"
 
 namespace {
-// The grid holds a computed field for exactly the case's cell counts.
-bool GridMatchesCase(const CAParam& p, const CAData& d)
-{
-    if (!d.m_valid || !d.m_grid)
-        return false;
-    const int64_t strideY = int64_t{p.m_zCells} + 1;
-    const int64_t strideX = (int64_t{p.m_yCells} + 1) * strideY;
-    return d.m_strideY == strideY && d.m_strideX == strideX
-        && d.m_cellCount == (int64_t{p.m_xCells} + 1) * strideX;
-}
-
 bool PathExists(const std::string& path)
 {
     struct stat st {};
@@ -32,7 +21,8 @@ void CBrackenholtDlg::OnSave()
 {
     if (RefuseWhileRunning())
         return;
-    if (!GridMatchesCase(m_param, m_data)) {
+    if (!CellsMatch(m_param, m_data)) {
+        // A file must never pair a case with a grid of other cell counts.
         m_messages->Show("No data available, please calculate.");
         return;
     }
