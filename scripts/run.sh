@@ -29,7 +29,7 @@ image="$out/default-xy.png"
 echo "No display: computing the default case with $cli"
 rm -f "$case_file" "$image"
 "$cli" run --out "$case_file"
-if "$cli" render --help >/dev/null 2>&1 || "$cli" help 2>&1 | grep -qE "^ +render( |$)"; then
+if "$cli" render --help >/dev/null 2>&1; then  # a build without Qt has no render
   "$cli" render "$case_file" --plane xy --out "$image"
   echo "The x-y view of the default case:  $image"
 else
