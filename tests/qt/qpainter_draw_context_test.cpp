@@ -49,7 +49,7 @@ struct Canvas {
     std::optional<QPainterDrawContext> dc;
 };
 
-const BrushSpec kBrown{true, {140, 70, 20}};
+const DrawBrush kBrown{true, {140, 70, 20}};
 
 }  // namespace
 

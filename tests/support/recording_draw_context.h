@@ -16,9 +16,9 @@ struct DrawOp {
     std::vector<Point> points;  // polygon corners
     std::string text;
     uint32_t flags = 0;
-    PenSpec pen{};
-    BrushSpec brush{};
-    FontSpec font{};
+    DrawPen pen{};
+    DrawBrush brush{};
+    DrawFont font{};
     int32_t windowExtent = 0;  // mapping
 };
 
@@ -40,7 +40,7 @@ public:
         op.b = end;
         ops.push_back(op);
     }
-    void FillRect(const Rect& box, const BrushSpec& brush) override
+    void FillRect(const Rect& box, const DrawBrush& brush) override
     {
         DrawOp op = Make(DrawOp::kFill);
         op.box = box;

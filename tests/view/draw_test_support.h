@@ -8,7 +8,7 @@
 #include "fdtd/adata.h"
 #include "support/recording_draw_context.h"
 #include "view/curve_wnd.h"
-#include "view/draw_specs.h"
+#include "view/surface_objects.h"
 #include "view/resources.h"
 #include "view_test_support.h"
 
