@@ -79,13 +79,6 @@ public:
                      [&](const DrawOp& op) { return op.kind == kind; });
         return out;
     }
-    std::vector<DrawOp> LinesWith(Colour colour) const
-    {
-        std::vector<DrawOp> out;
-        for (const DrawOp& op : ops)
-            if (op.kind == DrawOp::kLine && op.pen.colour == colour) out.push_back(op);
-        return out;
-    }
     const DrawOp* FindText(std::string_view text) const
     {
         for (const DrawOp& op : ops)
