@@ -18,17 +18,17 @@ struct Colour {
 // kNone draws nothing (an empty pen).
 enum class LineStyle : int32_t { kNone, kSolid, kDotted };
 
-struct PenSpec {
+struct DrawPen {
     LineStyle style = LineStyle::kSolid;
     int32_t width = 1;  // logical units
     Colour colour{};
-    friend bool operator==(const PenSpec&, const PenSpec&) = default;
+    friend bool operator==(const DrawPen&, const DrawPen&) = default;
 };
 
-struct BrushSpec {
+struct DrawBrush {
     bool solid = true;  // false: an empty brush, nothing filled
     Colour colour{255, 255, 255};
-    friend bool operator==(const BrushSpec&, const BrushSpec&) = default;
+    friend bool operator==(const DrawBrush&, const DrawBrush&) = default;
 };
 
 inline constexpr int32_t kWeightNormal = 400;
@@ -36,11 +36,11 @@ inline constexpr int32_t kWeightBold = 700;
 
 // A font by face name and size in tenths of a point, as the view names it
 // ("Arial", "Courier New"); the surface resolves the face to an installed one.
-struct FontSpec {
+struct DrawFont {
     std::string face = "Arial";
     int32_t pointTenths = 80;
     int32_t weight = kWeightNormal;
-    friend bool operator==(const FontSpec&, const FontSpec&) = default;
+    friend bool operator==(const DrawFont&, const DrawFont&) = default;
 };
 
 // Character height in logical units of a font created for a screen of the
@@ -66,30 +66,30 @@ public:
     virtual ~DrawContext() = default;
 
     // Selecting returns the previous object, to be selected again afterwards.
-    PenSpec SelectPen(const PenSpec& pen)
+    DrawPen SelectPen(const DrawPen& pen)
     {
-        PenSpec old = m_pen;
+        DrawPen old = m_pen;
         m_pen = pen;
         ApplyPen();
         return old;
     }
-    BrushSpec SelectBrush(const BrushSpec& brush)
+    DrawBrush SelectBrush(const DrawBrush& brush)
     {
-        BrushSpec old = m_brush;
+        DrawBrush old = m_brush;
         m_brush = brush;
         ApplyBrush();
         return old;
     }
-    FontSpec SelectFont(const FontSpec& font)
+    DrawFont SelectFont(const DrawFont& font)
     {
-        FontSpec old = m_font;
+        DrawFont old = m_font;
         m_font = font;
         ApplyFont();
         return old;
     }
-    const PenSpec& Pen() const { return m_pen; }
-    const BrushSpec& Brush() const { return m_brush; }
-    const FontSpec& Font() const { return m_font; }
+    const DrawPen& Pen() const { return m_pen; }
+    const DrawBrush& Brush() const { return m_brush; }
+    const DrawFont& Font() const { return m_font; }
 
     // The current position moves to the end of every line.
     void MoveTo(Point p) { m_position = p; }
@@ -106,7 +106,7 @@ public:
     // the ray towards end; equal rays give the full ellipse.
     virtual void Arc(const Rect& box, Point start, Point end) = 0;
     // Fills box (right and bottom exclusive) without an outline.
-    virtual void FillRect(const Rect& box, const BrushSpec& brush) = 0;
+    virtual void FillRect(const Rect& box, const DrawBrush& brush) = 0;
     // Text (UTF-8, lines split at '\n' unless single-line) in box, black on an
     // opaque white background behind each line.
     virtual void DrawText(std::string_view text, const Rect& box, uint32_t flags) = 0;
@@ -124,45 +124,45 @@ protected:
     virtual void ApplyFont() {}
 
 private:
-    PenSpec m_pen{};
-    BrushSpec m_brush{};
-    FontSpec m_font{};
+    DrawPen m_pen{};
+    DrawBrush m_brush{};
+    DrawFont m_font{};
     Point m_position{};
 };
 
 // Selects an object for the lifetime of the guard and restores the previous one.
 class ScopedPen {
 public:
-    ScopedPen(DrawContext& dc, const PenSpec& pen) : m_dc(dc), m_old(dc.SelectPen(pen)) {}
+    ScopedPen(DrawContext& dc, const DrawPen& pen) : m_dc(dc), m_old(dc.SelectPen(pen)) {}
     ~ScopedPen() { m_dc.SelectPen(m_old); }
     ScopedPen(const ScopedPen&) = delete;
     ScopedPen& operator=(const ScopedPen&) = delete;
 
 private:
     DrawContext& m_dc;
-    PenSpec m_old;
+    DrawPen m_old;
 };
 
 class ScopedBrush {
 public:
-    ScopedBrush(DrawContext& dc, const BrushSpec& brush) : m_dc(dc), m_old(dc.SelectBrush(brush)) {}
+    ScopedBrush(DrawContext& dc, const DrawBrush& brush) : m_dc(dc), m_old(dc.SelectBrush(brush)) {}
     ~ScopedBrush() { m_dc.SelectBrush(m_old); }
     ScopedBrush(const ScopedBrush&) = delete;
     ScopedBrush& operator=(const ScopedBrush&) = delete;
 
 private:
     DrawContext& m_dc;
-    BrushSpec m_old;
+    DrawBrush m_old;
 };
 
 class ScopedFont {
 public:
-    ScopedFont(DrawContext& dc, const FontSpec& font) : m_dc(dc), m_old(dc.SelectFont(font)) {}
+    ScopedFont(DrawContext& dc, const DrawFont& font) : m_dc(dc), m_old(dc.SelectFont(font)) {}
     ~ScopedFont() { m_dc.SelectFont(m_old); }
     ScopedFont(const ScopedFont&) = delete;
     ScopedFont& operator=(const ScopedFont&) = delete;
 
 private:
     DrawContext& m_dc;
-    FontSpec m_old;
+    DrawFont m_old;
 };

@@ -76,7 +76,7 @@ void QPainterDrawContext::Arc(const Rect& box, Point start, Point end)
     m_painter.drawArc(r, static_cast<int>(std::lround(a0 * 16)), static_cast<int>(std::lround(span * 16)));
 }
 
-void QPainterDrawContext::FillRect(const Rect& box, const BrushSpec& brush)
+void QPainterDrawContext::FillRect(const Rect& box, const DrawBrush& brush)
 {
     if (!brush.solid || box.Width() <= 0 || box.Height() <= 0) return;
     m_painter.fillRect(ToQRect(box), RealiseColour(brush.colour));

@@ -18,7 +18,7 @@ public:
 
     void Polygon(const Point* points, int count) override;
     void Arc(const Rect& box, Point start, Point end) override;
-    void FillRect(const Rect& box, const BrushSpec& brush) override;
+    void FillRect(const Rect& box, const DrawBrush& brush) override;
     void DrawText(std::string_view text, const Rect& box, uint32_t flags) override;
     void SetClipRect(const Rect& box) override;
     void ResetClip() override;

@@ -16,7 +16,7 @@ QString ResolveFontFamily(const std::string& face, bool* bold)
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-QFont RealiseFont(const FontSpec& font, int screenDpi)
+QFont RealiseFont(const DrawFont& font, int screenDpi)
 {
     bool boldFace = false;
     QFont f(ResolveFontFamily(font.face, &boldFace));
@@ -26,7 +26,7 @@ QFont RealiseFont(const FontSpec& font, int screenDpi)
     return f;
 }
 
-QPen RealisePen(const PenSpec& pen)
+QPen RealisePen(const DrawPen& pen)
 {
     if (pen.style == LineStyle::kNone) return QPen(Qt::NoPen);
     QPen p(RealiseColour(pen.colour));
@@ -39,7 +39,7 @@ QPen RealisePen(const PenSpec& pen)
     return p;
 }
 
-QBrush RealiseBrush(const BrushSpec& brush)
+QBrush RealiseBrush(const DrawBrush& brush)
 {
     if (!brush.solid) return QBrush(Qt::NoBrush);
     return QBrush(RealiseColour(brush.colour));

@@ -16,7 +16,7 @@
 // The installed family that stands in for a face named by the view.
 QString ResolveFontFamily(const std::string& face, bool* bold = nullptr);
 
-QFont RealiseFont(const FontSpec& font, int screenDpi = 96);
-QPen RealisePen(const PenSpec& pen);
-QBrush RealiseBrush(const BrushSpec& brush);
+QFont RealiseFont(const DrawFont& font, int screenDpi = 96);
+QPen RealisePen(const DrawPen& pen);
+QBrush RealiseBrush(const DrawBrush& brush);
 inline QColor RealiseColour(Colour c) { return QColor(c.r, c.g, c.b); }

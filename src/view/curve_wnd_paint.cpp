@@ -2,7 +2,7 @@
 #include "case/aparam.h"
 #include "platform/draw_context.h"
 #include "view/curve_wnd.h"
-#include "view/draw_specs.h"
+#include "view/surface_objects.h"
 #include "view/resources.h"
 
 int CCurveWnd::DrawnPlane() const

@@ -8,7 +8,7 @@
 #include "platform/draw_context.h"
 #include "search/search.h"
 #include "view/curve_wnd.h"
-#include "view/draw_specs.h"
+#include "view/surface_objects.h"
 #include "view/resources.h"
 #include "view/view_text.h"
 

@@ -6,13 +6,13 @@
 #include <QFontInfo>
 
 #include "qt/qt_resources.h"
-#include "view/draw_specs.h"
+#include "view/surface_objects.h"
 #include "view/resources.h"
 
 TEST(QtResources, FontsResolveToTheInstalledFamiliesAtScreenSizes)
 {
     struct Case {
-        FontSpec spec;
+        DrawFont asked;
         const char* family;
         int pixels;  // character height at 96 dpi
         bool bold;
@@ -25,10 +25,10 @@ TEST(QtResources, FontsResolveToTheInstalledFamiliesAtScreenSizes)
         {{"Arial", 120, kWeightBold}, "Liberation Sans", 16, true},
     };
     for (const Case& c : cases) {
-        const QFont font = RealiseFont(c.spec, 96);
-        EXPECT_EQ(font.family(), c.family) << c.spec.face;
-        EXPECT_EQ(font.pixelSize(), c.pixels) << c.spec.face << " " << c.spec.pointTenths;
-        EXPECT_EQ(font.bold(), c.bold) << c.spec.face;
+        const QFont font = RealiseFont(c.asked, 96);
+        EXPECT_EQ(font.family(), c.family) << c.asked.face;
+        EXPECT_EQ(font.pixelSize(), c.pixels) << c.asked.face << " " << c.asked.pointTenths;
+        EXPECT_EQ(font.bold(), c.bold) << c.asked.face;
         // The family is installed: what Qt picks is the family asked for.
         EXPECT_EQ(QFontInfo(font).family(), c.family) << "is fonts-liberation installed?";
     }

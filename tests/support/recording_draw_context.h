@@ -16,9 +16,9 @@ struct DrawOp {
     std::vector<Point> points;  // polygon corners
     std::string text;
     uint32_t flags = 0;
-    PenSpec pen{};
-    BrushSpec brush{};
-    FontSpec font{};
+    DrawPen pen{};
+    DrawBrush brush{};
+    DrawFont font{};
     int32_t windowExtent = 0;  // mapping
 };
 
@@ -40,7 +40,7 @@ public:
         op.b = end;
         ops.push_back(op);
     }
-    void FillRect(const Rect& box, const BrushSpec& brush) override
+    void FillRect(const Rect& box, const DrawBrush& brush) override
     {
         DrawOp op = Make(DrawOp::kFill);
         op.box = box;
@@ -77,13 +77,6 @@ public:
         std::vector<DrawOp> out;
         std::copy_if(ops.begin(), ops.end(), std::back_inserter(out),
                      [&](const DrawOp& op) { return op.kind == kind; });
-        return out;
-    }
-    std::vector<DrawOp> LinesWith(Colour colour) const
-    {
-        std::vector<DrawOp> out;
-        for (const DrawOp& op : ops)
-            if (op.kind == DrawOp::kLine && op.pen.colour == colour) out.push_back(op);
         return out;
     }
     const DrawOp* FindText(std::string_view text) const

@@ -14,7 +14,7 @@ using namespace draw_test;
 namespace {
 
 // Tick label texts by the centre of their box.
-std::map<std::pair<int, int>, std::string> LabelsByCentre(const RecordingDrawContext& dc, const FontSpec& font)
+std::map<std::pair<int, int>, std::string> LabelsByCentre(const RecordingDrawContext& dc, const DrawFont& font)
 {
     std::map<std::pair<int, int>, std::string> out;
     for (const DrawOp& op : dc.Of(DrawOp::kText))
@@ -75,8 +75,8 @@ TEST(DrawMapAxes, XyMapTicksAndLabelsOfTheDefaultCase)
         }
     EXPECT_EQ(ticks, 20);
     // The drawing routines leave the surface's objects as they found them.
-    EXPECT_EQ(v.dc.Pen(), PenSpec{});
-    EXPECT_EQ(v.dc.Font(), FontSpec{});
+    EXPECT_EQ(v.dc.Pen(), DrawPen{});
+    EXPECT_EQ(v.dc.Font(), DrawFont{});
 }
 
 TEST(DrawMapAxes, SideMapVerticalAxisIsAnchoredAtTheSurface)

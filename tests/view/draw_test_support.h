@@ -8,18 +8,13 @@
 #include "fdtd/adata.h"
 #include "support/recording_draw_context.h"
 #include "view/curve_wnd.h"
-#include "view/draw_specs.h"
+#include "view/surface_objects.h"
 #include "view/resources.h"
 #include "view_test_support.h"
 
 namespace draw_test {
 
-inline const Colour kBlue{0, 170, 255};
 inline const Colour kRed{255, 0, 0};
-inline const Colour kMagenta{255, 0, 255};
-inline const Colour kGrey{200, 200, 200};
-inline const Colour kBlack{0, 0, 0};
-inline const Colour kGreen{0, 255, 0};
 
 // Records what the view asks of its window, invalidated boxes included.
 class BoxRecordingHost : public IViewHost {

@@ -6,7 +6,7 @@
 
 inline Colour ToColour(const Rgb& c) { return {c.r, c.g, c.b}; }
 
-inline PenSpec ToPen(const PenDesc& pen)
+inline DrawPen ToPen(const PenDesc& pen)
 {
     LineStyle style = pen.style == PenStyle::kSolid    ? LineStyle::kSolid
                       : pen.style == PenStyle::kDotted ? LineStyle::kDotted
@@ -14,9 +14,9 @@ inline PenSpec ToPen(const PenDesc& pen)
     return {style, pen.width, ToColour(pen.colour)};
 }
 
-inline BrushSpec ToBrush(const BrushDesc& brush) { return {brush.solid, ToColour(brush.colour)}; }
+inline DrawBrush ToBrush(const BrushDesc& brush) { return {brush.solid, ToColour(brush.colour)}; }
 
 // A layer's band colour as a solid brush.
-inline BrushSpec ToBrush(const LayerColour& c) { return {true, {c.r, c.g, c.b}}; }
+inline DrawBrush ToBrush(const LayerColour& c) { return {true, {c.r, c.g, c.b}}; }
 
-inline FontSpec ToFont(const FontDesc& font) { return {font.face, font.pointTenths, font.weight}; }
+inline DrawFont ToFont(const FontDesc& font) { return {font.face, font.pointTenths, font.weight}; }
