@@ -1,5 +1,7 @@
 // Parameter entry through the dialog's widgets: integers that cannot be
 // read, layer texts read like atof, the display refresh, Enter and Esc.
+#include <QClipboard>
+
 #include "app_fixture.h"
 
 namespace {
@@ -10,11 +12,14 @@ TEST_F(DialogTest, UnreadableIntegerStopsTheExchangeAtItsEntry)
         int id;      // the entry made unreadable
         int earlier; // an entry before it, typed 13: taken
         int later;   // an entry after it, typed 17: not taken
+        const char* pasted; // what the entry then holds: pasted, as typing refuses it
     };
     const Case cases[] = {
-        {"empty first entry", kIdCellSize, 0, kIdXCells},
-        {"empty x Cells", kIdXCells, kIdCellSize, kIdInclination},
-        {"empty Soil depth", kIdSoilDepth, kIdZCells, kIdInclination},
+        {"empty first entry", kIdCellSize, 0, kIdXCells, ""},
+        {"empty x Cells", kIdXCells, kIdCellSize, kIdInclination, ""},
+        {"empty Soil depth", kIdSoilDepth, kIdZCells, kIdInclination, ""},
+        {"junk in z Cells", kIdZCells, kIdXCells, kIdInclination, "2l"},
+        {"beyond 32 bits in Inclination", kIdInclination, kIdXCells, kIdElevation, "4294967296"},
     };
     auto field = [this](int id) -> int32_t& {
         CAParam& p = dlg->m_param;
@@ -22,6 +27,7 @@ TEST_F(DialogTest, UnreadableIntegerStopsTheExchangeAtItsEntry)
         case kIdCellSize: return p.m_cellSizeCm;
         case kIdXCells: return p.m_xCells;
         case kIdZCells: return p.m_zCells;
+        case kIdElevation: return p.m_searchElevation;
         default: return p.m_inclination;
         }
     };
@@ -33,6 +39,12 @@ TEST_F(DialogTest, UnreadableIntegerStopsTheExchangeAtItsEntry)
             Type(c.earlier, QStringLiteral("13"));
         Type(c.later, QStringLiteral("17"));
         Type(c.id, QString());
+        if (*c.pasted) {
+            QApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+            QTest::keyClick(Entry(c.id), Qt::Key_V, Qt::ControlModifier);
+            ASSERT_EQ(Text(c.id), QString::fromLatin1(c.pasted));
+        }
+        messages = {};
         Click(kIdRedraw);
         EXPECT_EQ(messages.warned, std::vector<std::string>{"Enter an integer."});
         EXPECT_EQ(QApplication::focusWidget(), Entry(c.id));
