@@ -92,12 +92,17 @@ bool CBrackenholtDlg::UpdateData(bool fromControls)
     }
     if (!ReadInt(kIdBurialDepth, p.m_burialDepth) || !ReadInt(kIdInclination, p.m_inclination))
         return false;
-    // Non-editable lists: the index is always one of the list's items.
-    p.m_viewPlane = Selector(kIdViewPlane)->currentIndex();
+    // Non-editable lists give one of their items' indexes; a list left
+    // without a selection keeps the case's value.
+    auto index = [this](int id, int32_t previous) {
+        const int i = Selector(id)->currentIndex();
+        return i >= 0 ? i : previous;
+    };
+    p.m_viewPlane = index(kIdViewPlane, p.m_viewPlane);
     if (!ReadInt(kIdElevation, p.m_searchElevation))
         return false;
-    p.m_profileMode = Selector(kIdProfileMode)->currentIndex();
-    p.m_antennaChoice = Selector(kIdAntennas)->currentIndex();
+    p.m_profileMode = index(kIdProfileMode, p.m_profileMode);
+    p.m_antennaChoice = index(kIdAntennas, p.m_antennaChoice);
     ParseLayerTexts(p);
     // Bindings 31 to 35: the read-only displays and the check box. The step
     // display stands for the engine's counter, which only the run writes.
