@@ -253,6 +253,9 @@ void CBrackenholtDlg::accept()
         }
         return;
     }
+    // A completion message still queued from a run that ended by itself
+    // finds the dialog closing and is ignored.
+    m_closing = true;
     m_data.FreeGrid();
     QDialog::accept();
 }
@@ -261,6 +264,7 @@ void CBrackenholtDlg::reject()
 {
     // Close: no exchange.
     StopRunAndWait();
+    m_closing = true;
     m_data.FreeGrid();
     QDialog::reject();
 }

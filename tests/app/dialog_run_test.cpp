@@ -2,6 +2,8 @@
 // Cancel, commands refused during a run, Quit and Close during a run, runs
 // whose threads cannot start.
 #include <QRegularExpression>
+#include <chrono>
+#include <thread>
 
 #include "app_fixture.h"
 #include "platform/threads.h"
@@ -117,6 +119,23 @@ TEST_F(DialogTest, QuitAndCloseDuringARunWaitForItAndEndQuietly)
         EXPECT_TRUE(messages.shown.empty());
         dlg.reset();
     }
+}
+
+TEST_F(DialogTest, QuitBeforeAnEndedRunIsReportedShowsNothingLater)
+{
+    Open();
+    EnterSmallCase();
+    Click(kIdCalculate);
+    // Let the run end by itself without handling its messages.
+    for (int n = 0; n < 2000 && dlg->m_engine.m_running; ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(dlg->m_engine.m_running);
+    Click(kIdQuit);
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    QApplication::processEvents();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(dlg->m_data.m_grid, nullptr);
+    EXPECT_FALSE(dlg->m_data.m_valid);
 }
 
 TEST_F(DialogTest, QuitWithABadEntryDuringARunStaysOpenAndReportsTheStoppedRun)
