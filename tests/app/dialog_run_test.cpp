@@ -97,18 +97,22 @@ TEST_F(DialogTest, QuitAndCloseDuringARunWaitForItAndEndQuietly)
 {
     struct Case {
         const char* what;
-        int id; // 0: Esc
+        int id; // 0: Esc, -1: the window's close box
         int result;
     };
-    const Case cases[] = {{"Quit", kIdQuit, QDialog::Accepted}, {"Esc", 0, QDialog::Rejected}};
+    const Case cases[] = {{"Quit", kIdQuit, QDialog::Accepted},
+                          {"Esc", 0, QDialog::Rejected},
+                          {"close box", -1, QDialog::Rejected}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Open();
         Click(kIdCalculate);
-        if (c.id)
+        if (c.id > 0)
             Click(c.id);
-        else
+        else if (c.id == 0)
             QTest::keyClick(dlg.get(), Qt::Key_Escape);
+        else
+            dlg->close(); // what the window manager's close asks for
         EXPECT_FALSE(dlg->isVisible());
         EXPECT_EQ(dlg->result(), c.result);
         EXPECT_FALSE(dlg->m_engine.m_running);
