@@ -7,13 +7,15 @@
 
 CPrintDlgM::CPrintDlgM(QPrinter* printer, QWidget* parent) : QPrintDialog(printer, parent)
 {
+    // One page: from, to, minimum and maximum all 1. Setting the range
+    // offers the range fields, so they are switched off afterwards.
+    setMinMax(1, 1);
+    setFromTo(1, 1);
     setOption(QAbstractPrintDialog::PrintPageRange, false);
     setOption(QAbstractPrintDialog::PrintSelection, false);
     setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     setOption(QAbstractPrintDialog::PrintToFile, true);
     setOption(QAbstractPrintDialog::PrintCollateCopies, true);
-    setMinMax(1, 1);
-    setFromTo(1, 1);
     PresetPrinter();
 }
 

@@ -2,6 +2,7 @@
 // prints: one page with the view and the parameter block.
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -61,5 +62,31 @@ TEST_F(PrintTest, ACancelledPrintDialogPrintsNothing)
     CBrackenholtDlg d({QStringLiteral("tallowmere")}, services);
     QTest::mouseClick(qobject_cast<QPushButton*>(d.Control(kIdPrint)), Qt::LeftButton);
     EXPECT_TRUE(messages.shown.empty());
+}
+} // namespace
+
+namespace {
+TEST(PrintDialog, OpensPresetForOnePortraitColourPage)
+{
+    EnsureQApplication();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setColorMode(QPrinter::GrayScale);
+    PreparePrinter(printer);
+    CPrintDlgM dialog(&printer);
+    EXPECT_EQ(dialog.m_orientation, 1);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+    EXPECT_EQ(printer.colorMode(), QPrinter::Color);
+    EXPECT_EQ(printer.docName(), QStringLiteral("Bracken Holt.pdf"));
+    EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintPageRange));
+    EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintSelection));
+    EXPECT_TRUE(dialog.testOption(QAbstractPrintDialog::PrintToFile));
+    EXPECT_EQ(dialog.minPage(), 1);
+    EXPECT_EQ(dialog.maxPage(), 1);
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        // No printer: the dialog offers PDF output into a file of the job's name.
+        EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+        EXPECT_TRUE(printer.outputFileName().endsWith(QStringLiteral("/Bracken Holt.pdf")));
+    }
 }
 } // namespace
