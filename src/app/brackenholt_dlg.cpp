@@ -88,6 +88,12 @@ void CBrackenholtDlg::BuildControls()
         switch (c.kind) {
         case ControlKind::Group: {
             auto* g = new QGroupBox(text, this);
+            // The frame line runs through the middle of the title, as the
+            // template's group boxes are drawn.
+            g->setStyleSheet(QStringLiteral(
+                "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
+                "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                " left: 6px; padding: 0 2px; }"));
             groups.push_back(g);
             w = g;
             break;
