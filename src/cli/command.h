@@ -44,3 +44,4 @@ const std::vector<CommandSpec>& Commands();
 
 CommandSpec InfoCommand();
 CommandSpec RunCommand();
+CommandSpec ExportCommand();

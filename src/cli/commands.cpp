@@ -225,7 +225,7 @@ void AddThreadsOption(CLI::App& command, CliOptions& o)
 
 const std::vector<CommandSpec>& Commands()
 {
-    static const std::vector<CommandSpec> list = {InfoCommand(), RunCommand()};
+    static const std::vector<CommandSpec> list = {InfoCommand(), RunCommand(), ExportCommand()};
     return list;
 }
 
