@@ -44,4 +44,5 @@ const std::vector<CommandSpec>& Commands();
 
 CommandSpec InfoCommand();
 CommandSpec RunCommand();
+CommandSpec SearchCommand();
 CommandSpec ExportCommand();

@@ -225,7 +225,8 @@ void AddThreadsOption(CLI::App& command, CliOptions& o)
 
 const std::vector<CommandSpec>& Commands()
 {
-    static const std::vector<CommandSpec> list = {InfoCommand(), RunCommand(), ExportCommand()};
+    static const std::vector<CommandSpec> list = {InfoCommand(), RunCommand(), SearchCommand(),
+                                                  ExportCommand()};
     return list;
 }
 
