@@ -46,3 +46,4 @@ CommandSpec InfoCommand();
 CommandSpec RunCommand();
 CommandSpec SearchCommand();
 CommandSpec ExportCommand();
+CommandSpec SweepCommand();

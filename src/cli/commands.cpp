@@ -226,7 +226,7 @@ void AddThreadsOption(CLI::App& command, CliOptions& o)
 const std::vector<CommandSpec>& Commands()
 {
     static const std::vector<CommandSpec> list = {InfoCommand(), RunCommand(), SearchCommand(),
-                                                  ExportCommand()};
+                                                  ExportCommand(), SweepCommand()};
     return list;
 }
 
