@@ -164,7 +164,7 @@ CaseResult RunSweepCase(const SweepSetup& s, const SweepCase& c, int threads, co
         return r;
     }
     r.steps = param.m_stepCount;
-    r.seconds = ComputingSeconds(param.m_computingTime);
+    r.seconds = run.seconds;
     SearchCase(param, data, s.from, r);
     for (size_t n = 0; n < s.from.size(); ++n)
         if (r.from[n].outside)
@@ -293,7 +293,7 @@ int RunLocal(const SweepSetup& s, const CliOptions& opts)
                 return;
             const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             std::lock_guard<std::mutex> hold(lock);
-            table.Set(c.name, SummaryFields(c, r));
+            table.Set(c.name, SummaryFields(c, r, s.from.size()));
             try {
                 WriteTextFile(summaryPath, table.Text());
             } catch (const StudyError& e) {
@@ -410,7 +410,7 @@ int RunTask(const SweepSetup& s, const CliOptions& opts, int index)
         PrintLine(stderr, "case " + c.name + " cancelled; nothing written");
         return kExitCancelled;
     }
-    table.Set(c.name, SummaryFields(c, r));
+    table.Set(c.name, SummaryFields(c, r, s.from.size()));
     WriteOrFail(rowPath, table.Text());
     if (r.status != CaseStatus::Done)
         PrintLine(stderr, "case " + c.name + ": " + StatusText(r.status) + ": " + r.message);

@@ -81,22 +81,9 @@ RunReport RunCaseToEnd(CAParam& param, CAData& data, int threads, const std::ato
     engine.JoinRunThread();
     const RunOutcome outcome = FinishRun(engine, QueryPerformanceCounter());
     if (outcome == RunOutcome::Complete)
-        return {RunEnd::Complete, ""};
+        return {RunEnd::Complete, "", engine.m_timer.elapsed / 1e8}; // 10 ns units
     data.FreeGrid(); // a cancelled run keeps nothing, even with every step done
     return {outcome == RunOutcome::Cancelled ? RunEnd::Cancelled : RunEnd::Failed, RunOutcomeMessage(outcome)};
-}
-
-double ComputingSeconds(const std::string& t)
-{
-    // minutes' seconds.decimals"
-    const size_t tick = t.find('\'');
-    if (tick == std::string::npos)
-        return 0;
-    try {
-        return std::stod(t.substr(0, tick)) * 60 + std::stod(t.substr(tick + 1));
-    } catch (const std::exception&) {
-        return 0;
-    }
 }
 
 void SearchCase(CAParam& param, CAData& data, const std::vector<ViewPixel>& from, CaseResult& result)

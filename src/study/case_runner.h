@@ -21,15 +21,13 @@ enum class RunEnd {
 struct RunReport {
     RunEnd end = RunEnd::Failed;
     std::string message;
+    double seconds = 0; // the run's stopwatch (the computing time), when complete
 };
 
 // Sets up and runs a validated case on at most `threads` threads (0: every
 // usable processor), watching `cancel`. On Complete param's step count and
 // computing time are those of the run.
 RunReport RunCaseToEnd(CAParam& param, CAData& data, int threads, const std::atomic<bool>& cancel);
-
-// The run's computing time in seconds, as the case stores it in text.
-double ComputingSeconds(const std::string& computingTime);
 
 // The view's search over a computed case, laid out as on a 96 dpi screen:
 // the field-line families of the three planes, then a chosen-point search

@@ -50,7 +50,7 @@ const char* StatusText(CaseStatus s)
     return "failed";
 }
 
-std::vector<std::string> SummaryFields(const SweepCase& c, const CaseResult& r)
+std::vector<std::string> SummaryFields(const SweepCase& c, const CaseResult& r, size_t fromCount)
 {
     std::vector<std::string> f = c.values;
     f.push_back(c.name);
@@ -63,9 +63,10 @@ std::vector<std::string> SummaryFields(const SweepCase& c, const CaseResult& r)
         f.push_back(ran ? std::to_string(r.paths[p]) : "");
     f.push_back(ran ? Flag(r.noPathsXY) : "");
     f.push_back(ran ? Flag(r.noPathsYZ) : "");
-    for (const FromResult& fr : r.from) {
+    for (size_t n = 0; n < fromCount; ++n) {
+        const FromResult fr = n < r.from.size() ? r.from[n] : FromResult{};
         f.push_back(ran && fr.shown ? FormatShortest(fr.lengthM) : "");
-        f.push_back(ran ? Flag(fr.shown && fr.reached) : "");
+        f.push_back(ran && !fr.outside ? Flag(fr.shown && fr.reached) : "");
     }
     return f;
 }

@@ -38,8 +38,9 @@ struct CaseResult {
 // no_paths_yz, then from_X_Y_length_m and from_X_Y_reached per point.
 std::vector<std::string> SummaryColumns(const std::vector<SweepAxis>& axes, const std::vector<ViewPixel>& from);
 
-// The fields of one case's row, matching SummaryColumns.
-std::vector<std::string> SummaryFields(const SweepCase& c, const CaseResult& r);
+// The fields of one case's row, matching SummaryColumns with `fromCount`
+// points.
+std::vector<std::string> SummaryFields(const SweepCase& c, const CaseResult& r, size_t fromCount);
 
 // The text of a status ("done", "invalid", "failed").
 const char* StatusText(CaseStatus s);

@@ -15,7 +15,7 @@ std::string SweepProgressLine(const SweepCounts& c, double secondsLeft)
     std::string s = "sweep: " + std::to_string(c.done) + " done, " + std::to_string(c.failed) + " failed, " +
                     std::to_string(c.left) + " left of " + std::to_string(c.total);
     if (c.left > 0 && secondsLeft >= 0) {
-        const long t = std::lround(secondsLeft);
+        const long t = std::lround(std::ceil(secondsLeft));
         s += ", about ";
         if (t >= 3600)
             s += std::to_string(t / 3600) + " h " + std::to_string(t % 3600 / 60) + " min";
