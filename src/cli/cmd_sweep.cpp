@@ -362,9 +362,6 @@ int RunLocal(const SweepSetup& s, const CliOptions& opts)
 // file in rows/.
 int RunTask(const SweepSetup& s, const CliOptions& opts, int index)
 {
-    if (index < 0 || index >= static_cast<int>(s.plan.size()))
-        throw UsageError{"--task " + std::to_string(index) + " is not a case of this sweep (0 to " +
-                         std::to_string(s.plan.size() - 1) + ")"};
     const SweepCase& c = s.plan[index];
     MakeFolder(InFolder(s, kRowFolder));
     const std::string rowPath = InFolder(s, std::string(kRowFolder) + "/" + RowFileName(index));
@@ -581,6 +578,9 @@ int CmdSweep(const CliOptions& opts)
     if (g_sweep.emit.size() && g_sweep.task)
         throw UsageError{"--emit slurm writes the job script; --task runs one of its cases"};
     const SweepSetup s = PlanFromOptions(opts);
+    if (g_sweep.task && *g_sweep.task >= static_cast<int>(s.plan.size()))
+        throw UsageError{"--task " + std::to_string(*g_sweep.task) + " is not a case of this sweep (0 to " +
+                         std::to_string(s.plan.size() - 1) + ")"};
     MakeFolder(s.folder);
     if (!g_sweep.emit.empty())
         return EmitSlurm(s, opts);
