@@ -1,7 +1,9 @@
 // The HDF5 export and its XDMF sidecar.
 #include <hdf5.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <fstream>
 
@@ -32,14 +34,6 @@ public:
     Handle& operator=(const Handle&) = delete;
     hid_t get() const { return m_id; }
     bool ok() const { return m_id >= 0; }
-    // Closes now and tells whether the library managed it (the file's last
-    // data is written when it closes).
-    bool Close()
-    {
-        const herr_t r = m_close(m_id);
-        m_id = -1;
-        return r >= 0;
-    }
 
 private:
     hid_t m_id;
@@ -155,10 +149,19 @@ void WriteFieldHdf5(const std::string& h5Path, const std::string& xdmfPath, cons
 
     StagedFile h5(h5Path);
     StagedFile xdmf(xdmfPath);
+    // The file is built in memory and written out by us: a disk that fills
+    // up then fails our write, never one inside the library (which cannot
+    // close a file whose last write failed).
+    std::vector<char> image;
     {
-        Handle file(H5Fcreate(h5.TempPath().c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT), H5Fclose);
+        Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+        // Grown once: the arrays and the points, and room for the rest.
+        const size_t expected = static_cast<size_t>(l.Nodes()) * sizeof(float) * (kFieldArrayCount + 3) + (1 << 20);
+        if (!access.ok() || H5Pset_fapl_core(access.get(), expected, false) < 0)
+            Fail(h5Path, "the HDF5 library cannot make it");
+        Handle file(H5Fcreate(h5.TempPath().c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get()), H5Fclose);
         if (!file.ok())
-            Fail(h5Path, "the HDF5 library cannot create it");
+            Fail(h5Path, "the HDF5 library cannot make it");
         H5Writer w(file.get(), h5Path);
         const std::vector<hsize_t> dims{hsize_t(l.na), hsize_t(l.nb), hsize_t(l.nc)};
         for (int a = 0; a < kFieldArrayCount; ++a) {
@@ -182,8 +185,21 @@ void WriteFieldHdf5(const std::string& h5Path, const std::string& xdmfPath, cons
                 }
         w.Dataset("points", H5T_NATIVE_FLOAT, {hsize_t(l.na), hsize_t(l.nb), hsize_t(l.nc), 3}, points, "m");
         WriteCaseAttributes(w, param, inputs);
-        if (!file.Close())
+        if (H5Fflush(file.get(), H5F_SCOPE_GLOBAL) < 0)
             Fail(h5Path, "the HDF5 library could not finish it");
+        const ssize_t size = H5Fget_file_image(file.get(), nullptr, 0);
+        if (size <= 0)
+            Fail(h5Path, "the HDF5 library could not finish it");
+        image.resize(static_cast<size_t>(size));
+        if (H5Fget_file_image(file.get(), image.data(), image.size()) != size)
+            Fail(h5Path, "the HDF5 library could not finish it");
+    }
+    {
+        std::ofstream out(h5.TempPath(), std::ios::binary | std::ios::trunc);
+        out.write(image.data(), static_cast<std::streamsize>(image.size()));
+        out.close();
+        if (!out)
+            Fail(h5Path, std::strerror(errno ? errno : EIO));
     }
     {
         std::ofstream out(xdmf.TempPath(), std::ios::binary | std::ios::trunc);
