@@ -47,3 +47,6 @@ CommandSpec RunCommand();
 CommandSpec SearchCommand();
 CommandSpec ExportCommand();
 CommandSpec SweepCommand();
+#ifdef TALLOWMERE_HAVE_RENDER
+CommandSpec RenderCommand(); // needs the Qt layer
+#endif

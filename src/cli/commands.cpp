@@ -225,8 +225,16 @@ void AddThreadsOption(CLI::App& command, CliOptions& o)
 
 const std::vector<CommandSpec>& Commands()
 {
-    static const std::vector<CommandSpec> list = {InfoCommand(), RunCommand(), SearchCommand(),
-                                                  ExportCommand(), SweepCommand()};
+    static const std::vector<CommandSpec> list = {
+        InfoCommand(),
+        RunCommand(),
+        SearchCommand(),
+#ifdef TALLOWMERE_HAVE_RENDER
+        RenderCommand(),
+#endif
+        ExportCommand(),
+        SweepCommand(),
+    };
     return list;
 }
 

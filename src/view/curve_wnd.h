@@ -10,9 +10,11 @@
 #include "view/layout.h"
 #include "view/path_record.h"
 #include "view/wnd_par.h"
+#include "search/search.h"
 
 class CAData;
 class CAParam;
+class DrawContext;
 class CResources;
 class IUserMessage;
 class IViewHost;
@@ -52,6 +54,7 @@ public:
     IViewHost* m_host = nullptr;
     // The layout's part of the case at its last successful validation.
     LayoutCase m_layoutCase;
+
 
     // Window creation: stores the client rectangle, initialises the curves
     // and the path records. m_res must be set.
@@ -96,9 +99,77 @@ public:
     // m_param and m_data must be set.
     CSearch Search();
 
+    // --- Painting (curve_wnd_paint.cpp) ---
+    // The paint sequence: layout, title, profile graph, plane map, the
+    // read-outs of the drags in progress and, on paper only, the parameter block.
+    void PaintAll(DrawContext& dc);
+    // The window's paint: white background, then PaintAll on screen.
+    void OnPaint(DrawContext& dc);
+    // The view plane that is drawn: the case's, with 3 and any value out of
+    // range drawn as the x-y plane.
+    int DrawnPlane() const;
+
+    // --- Plane map (draw_map.cpp) ---
+    void DrawMap(DrawContext& dc);
+    void DrawGrid(DrawContext& dc, const Rect& frame, const AxisData& vAxis, const AxisData& hAxis,
+                  bool distanceMode);
+    void DrawVAxis(DrawContext& dc, const Rect& frame, const AxisData& vAxis, bool distanceMode);
+    void DrawHAxis(DrawContext& dc, const Rect& frame, const AxisData& hAxis, bool distanceMode);
+    void DrawPathRecord(DrawContext& dc, int plane, int slot);
+    void DrawChosenPath(DrawContext& dc);
+    void DrawRing(DrawContext& dc);
+    void DrawSource(DrawContext& dc);
+
+    // --- Profile and distance graphs (draw_profiles.cpp) ---
+    void DrawProfiles(DrawContext& dc);
+    void DrawCurve(DrawContext& dc, int plane, int component);
+    void DrawLegend(DrawContext& dc);
+    // Where the segment from `inside` to `outside` leaves `rect`.
+    static Point ClipPoint(const Rect& rect, Point inside, Point outside);
+
+    // --- Annotations (draw_annotations.cpp) ---
+    void DrawTitle(DrawContext& dc);
+    void DrawProbe(DrawContext& dc);
+    void DrawCellReadout(DrawContext& dc);
+    void DrawParameterBlock(DrawContext& dc);
+    // The read-out box beside `at` (left of it right of the current map's
+    // source, else right of it), 2 * boxHalfWidth by 2 * boxHalfHeight.
+    Rect ReadoutBox(Point at) const;
+    // The cell under m_mouse in the map painted last: the dipole's column at
+    // the search plane's level with the two in-plane indices replaced.
+    CellTriple ReadoutCell();
+
+    // --- Mouse (curve_wnd_mouse.cpp) ---
+    void OnLButtonDown(Point point);
+    void OnRButtonDown(Point point);
+    void OnMouseMove(Point point);
+    void OnLButtonUp(Point point);
+    void OnRButtonUp(Point point);
+    // Inside the map painted last (left and top edges in, right and bottom out).
+    bool InsideMap(Point point) const;
+    // Start point cleared: no chosen path, no distance curve, x-z profile
+    // sampled again.
+    void ClearStartPoint();
+    // Set by the dialog while a run writes the cells: the view then reads no
+    // cells. The probe shows cell indices only, and a chosen-point search or
+    // a start-point clearing asked for meanwhile is carried out at the run's
+    // end (when the flag is cleared).
+    void SetRunActive(bool active);
+    bool RunActive() const { return m_runActive; }
+
     // Path record of a family: plane 0..2, slot 0..31.
     PathRecord& Path(int plane, int slot) { return (*m_paths)[plane][slot]; }
     const PathRecord& Path(int plane, int slot) const { return (*m_paths)[plane][slot]; }
+
+private:
+    // Invalidate the whole client area without erasing, update at once.
+    void Repaint();
+    // Chooses the start point and searches from it.
+    void ChooseStartPoint(Point point);
+    bool m_runActive = false;
+    bool m_pendingClear = false;       // a start-point clearing waits for the run's end
+    bool m_pendingStart = false;       // a chosen-point search waits for the run's end
+    Point m_pendingStartPoint;
 };
 
 // One cell's stored H components, unaveraged, with Htot over all three.
