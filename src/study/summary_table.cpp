@@ -11,6 +11,17 @@ std::string FromLabel(const ViewPixel& p)
     return "from_" + std::to_string(p.x) + "_" + std::to_string(p.y);
 }
 
+// A length in metres to the micrometre, without trailing zeros.
+std::string Metres(double v)
+{
+    std::string s = FormatFixed(v, 6);
+    while (s.back() == '0')
+        s.pop_back();
+    if (s.back() == '.')
+        s.pop_back();
+    return s;
+}
+
 const char* Flag(bool b)
 {
     return b ? "1" : "0";
@@ -65,7 +76,7 @@ std::vector<std::string> SummaryFields(const SweepCase& c, const CaseResult& r, 
     f.push_back(ran ? Flag(r.noPathsYZ) : "");
     for (size_t n = 0; n < fromCount; ++n) {
         const FromResult fr = n < r.from.size() ? r.from[n] : FromResult{};
-        f.push_back(ran && fr.shown ? FormatShortest(fr.lengthM) : "");
+        f.push_back(ran && fr.shown ? Metres(fr.lengthM) : "");
         f.push_back(ran && !fr.outside ? Flag(fr.shown && fr.reached) : "");
     }
     return f;

@@ -35,7 +35,8 @@ struct CaseResult {
 
 // The columns: the varied inputs, then case, status, message, steps,
 // computing_time_s, paths_xy, paths_xz, paths_yz, no_paths_xy,
-// no_paths_yz, then from_X_Y_length_m and from_X_Y_reached per point.
+// no_paths_yz, then from_X_Y_length_m (metres, to the micrometre) and
+// from_X_Y_reached per point.
 std::vector<std::string> SummaryColumns(const std::vector<SweepAxis>& axes, const std::vector<ViewPixel>& from);
 
 // The fields of one case's row, matching SummaryColumns with `fromCount`

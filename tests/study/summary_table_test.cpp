@@ -26,9 +26,9 @@ TEST(SummaryFields, RowsOfEveryOutcomeMatchTheColumns)
     done.paths[0] = 20;
     done.paths[1] = 22;
     done.noPathsYZ = true;
-    done.from = {{true, 1.25, true, false}, {true, 3.0, false, false}, {false, 0, false, true}};
+    done.from = {{true, 7.300000000000001, true, false}, {true, 3.0, false, false}, {false, 0, false, true}};
     EXPECT_EQ(SummaryFields(c, done, 3),
-              (Fields{"45", "inclination=45", "done", "", "140", "0.500000", "20", "22", "0", "0", "1", "1.25", "1",
+              (Fields{"45", "inclination=45", "done", "", "140", "0.500000", "20", "22", "0", "0", "1", "7.3", "1",
                       "3", "0", "", ""}));
     CaseResult invalid;
     invalid.status = CaseStatus::Invalid;

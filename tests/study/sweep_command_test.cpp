@@ -165,6 +165,20 @@ TEST_F(SweepCommandTest, CtrlCLeavesOnlyCompleteCasesAndTheSweepCarriesOn)
     EXPECT_EQ(FilesIn(Folder(), true).size(), 39u);
 }
 
+// The plot script reads the summary as written (skipped without matplotlib).
+TEST_F(SweepCommandTest, PlotScriptDrawsTheSummary)
+{
+    if (std::system("/usr/bin/python3 -c 'import matplotlib' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-matplotlib is not installed";
+    ASSERT_EQ(RunCliProcess(SweepArgs(Folder(), kTwoByTwo)).exitCode, 0);
+    const std::string png = m_dir.File("plot.png");
+    const std::string command = std::string("/usr/bin/python3 ") + TALLOWMERE_SOURCE_DIR +
+                                "/scripts/plot_sweep.py " + Folder() + "/summary.csv --x burialDepth --out " + png +
+                                " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadFile(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
 TEST_F(SweepCommandTest, RefusalsBeforeAnythingRuns)
 {
     struct Case {
