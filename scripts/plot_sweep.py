@@ -82,6 +82,7 @@ def main():
         ax.legend()
     fig.tight_layout()
     if open_markers:
+        fig.subplots_adjust(bottom=fig.subplotpars.bottom + 0.05)
         fig.text(0.99, 0.01, "open marker: the path did not reach the transmitter", ha="right", va="bottom",
                  fontsize=8, color="0.4")
     fig.savefig(args.out)
