@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <mutex>
@@ -127,50 +128,79 @@ bool PrepareSweepCase(const SweepSetup& s, const SweepCase& c, CAParam& param, s
     return valid;
 }
 
-// Validates, runs, saves and searches one case. `cancelled` tells that the
-// run was cancelled: the case then has no file and no row.
-CaseResult RunSweepCase(const SweepSetup& s, const SweepCase& c, int threads, const std::atomic<bool>& cancel,
-                        bool& cancelled)
-{
-    CaseResult r;
-    cancelled = false;
+// One case on its way: computed first, then saved and searched, which may
+// overlap with the next case's run.
+struct SweepCaseWork {
+    const SweepCase* c = nullptr;
     CAParam param;
-    if (!PrepareSweepCase(s, c, param, r.message)) {
-        r.status = CaseStatus::Invalid;
-        return r;
-    }
     CAData data;
-    const RunReport run = RunCaseToEnd(param, data, threads, cancel);
-    switch (run.end) {
-    case RunEnd::Complete:
-        break;
-    case RunEnd::Cancelled:
-        cancelled = true;
-        return r;
-    case RunEnd::Refused:
-        r.status = CaseStatus::Invalid;
-        r.message = run.message;
-        return r;
-    case RunEnd::Failed:
-        r.status = CaseStatus::Failed;
-        r.message = run.message;
-        return r;
-    }
+    CaseResult result;
+    bool cancelled = false; // the run was cancelled: no file, no row
+    bool computed = false;  // the run completed: the save and the search are left
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+};
+
+// Validates and runs the case.
+void ComputeSweepCase(const SweepSetup& s, SweepCaseWork& w, int threads, const std::atomic<bool>& cancel)
+{
+    CaseResult& r = w.result;
     try {
-        SaveCaseFile(CaseFileOf(s, c), param, data, false);
+        if (!PrepareSweepCase(s, *w.c, w.param, r.message)) {
+            r.status = CaseStatus::Invalid;
+            return;
+        }
+        const RunReport run = RunCaseToEnd(w.param, w.data, threads, cancel);
+        switch (run.end) {
+        case RunEnd::Complete:
+            w.computed = true;
+            r.steps = w.param.m_stepCount;
+            r.seconds = run.seconds;
+            return;
+        case RunEnd::Cancelled:
+            w.cancelled = true;
+            return;
+        case RunEnd::Refused:
+            r.status = CaseStatus::Invalid;
+            r.message = run.message;
+            return;
+        case RunEnd::Failed:
+            r.status = CaseStatus::Failed;
+            r.message = run.message;
+            return;
+        }
+    } catch (const std::bad_alloc&) {
+        w.data.FreeGrid();
+        r.status = CaseStatus::Failed;
+        r.message = "not enough memory for the case";
+    } catch (const UsageError& e) {
+        r.status = CaseStatus::Invalid;
+        r.message = e.text;
+    }
+}
+
+// Saves a computed case into the sweep's folder and searches it; the grid
+// is released afterwards.
+void FinishSweepCase(const SweepSetup& s, SweepCaseWork& w)
+{
+    if (!w.computed)
+        return;
+    CaseResult& r = w.result;
+    try {
+        SaveCaseFile(CaseFileOf(s, *w.c), w.param, w.data, false);
+        SearchCase(w.param, w.data, s.from, r);
+        for (size_t n = 0; n < s.from.size(); ++n)
+            if (r.from[n].outside)
+                r.message += (r.message.empty() ? "" : "; ") + std::string("--from ") +
+                             std::to_string(s.from[n].x) + "," + std::to_string(s.from[n].y) +
+                             " is outside the x-y map";
+    } catch (const std::bad_alloc&) {
+        r.status = CaseStatus::Failed;
+        r.message = "not enough memory to search the case";
     } catch (const std::exception& e) {
         r.status = CaseStatus::Failed;
         r.message = e.what();
-        return r;
     }
-    r.steps = param.m_stepCount;
-    r.seconds = run.seconds;
-    SearchCase(param, data, s.from, r);
-    for (size_t n = 0; n < s.from.size(); ++n)
-        if (r.from[n].outside)
-            r.message += (r.message.empty() ? "" : "; ") + std::string("--from ") + std::to_string(s.from[n].x) +
-                         "," + std::to_string(s.from[n].y) + " is outside the x-y map";
-    return r;
+    w.data.FreeGrid();
 }
 
 int UsableThreads(const CliOptions& opts)
@@ -245,6 +275,7 @@ int RunLocal(const SweepSetup& s, const CliOptions& opts)
                           (threads == 1 ? "" : "s") + " each, into " + s.folder);
     const bool terminal = isatty(STDERR_FILENO) == 1;
     std::mutex lock;
+    std::condition_variable changed; // a row was recorded
     std::atomic<bool> cancel{false};
     std::atomic<size_t> next{0};
     double runSeconds = 0;
@@ -271,67 +302,73 @@ int RunLocal(const SweepSetup& s, const CliOptions& opts)
     };
 
     InterruptGuard interrupts;
+    // A case's row, once it is saved and searched.
+    auto record = [&](SweepCaseWork& w) {
+        const CaseResult& r = w.result;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w.start).count();
+        std::lock_guard<std::mutex> hold(lock);
+        table.Set(w.c->name, SummaryFields(*w.c, r, s.from.size()));
+        try {
+            WriteTextFile(summaryPath, table.Text());
+        } catch (const StudyError& e) {
+            writeError = e.what();
+            cancel = true;
+        }
+        --counts.left;
+        if (r.status == CaseStatus::Done)
+            ++counts.done;
+        if (r.status != CaseStatus::Done) {
+            ++counts.failed;
+            runFailures += r.status == CaseStatus::Failed;
+            say("case " + w.c->name + ": " + StatusText(r.status) + ": " + r.message);
+        }
+        if (r.status != CaseStatus::Invalid) {
+            runSeconds += wall;
+            ++casesRun;
+        }
+        if (!terminal)
+            draw();
+        changed.notify_all();
+    };
+    // Each worker runs its cases one after another; the save and search of
+    // one overlap with the run of the next.
     auto worker = [&]() {
+        std::thread finishing;
         for (;;) {
             const size_t n = next++;
             if (n >= todo.size() || cancel)
-                return;
-            const SweepCase& c = *todo[n];
-            const auto start = std::chrono::steady_clock::now();
-            bool cancelled = false;
-            CaseResult r;
-            try {
-                r = RunSweepCase(s, c, threads, cancel, cancelled);
-            } catch (const std::bad_alloc&) {
-                r.status = CaseStatus::Failed;
-                r.message = "not enough memory for the case";
-            } catch (const UsageError& e) {
-                r.status = CaseStatus::Invalid;
-                r.message = e.text;
-            }
-            if (cancelled)
-                return;
-            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            std::lock_guard<std::mutex> hold(lock);
-            table.Set(c.name, SummaryFields(c, r, s.from.size()));
-            try {
-                WriteTextFile(summaryPath, table.Text());
-            } catch (const StudyError& e) {
-                writeError = e.what();
-                cancel = true;
-            }
-            --counts.left;
-            if (r.status == CaseStatus::Done)
-                ++counts.done;
-            if (r.status != CaseStatus::Done) {
-                ++counts.failed;
-                runFailures += r.status == CaseStatus::Failed;
-                say("case " + c.name + ": " + StatusText(r.status) + ": " + r.message);
-            }
-            if (r.status != CaseStatus::Invalid) {
-                runSeconds += wall;
-                ++casesRun;
-            }
-            if (!terminal)
-                draw();
+                break;
+            auto w = std::make_unique<SweepCaseWork>();
+            w->c = todo[n];
+            ComputeSweepCase(s, *w, threads, cancel);
+            if (w->cancelled)
+                break;
+            if (finishing.joinable())
+                finishing.join();
+            finishing = std::thread([&, w = std::move(w)]() {
+                FinishSweepCase(s, *w);
+                record(*w);
+            });
         }
+        if (finishing.joinable())
+            finishing.join();
     };
     std::vector<std::thread> pool;
     for (int j = 0; j < jobs; ++j)
         pool.emplace_back(worker);
     // The workers end when the cases run out or after a cancel; the progress
     // is drawn in place on a terminal meanwhile.
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> hold(lock);
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
             if (g_interrupted)
                 cancel = true;
             if (counts.left == 0 || cancel)
                 break;
             if (terminal)
                 draw();
+            changed.wait_for(hold, std::chrono::milliseconds(200));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     for (std::thread& t : pool)
         t.join();
@@ -379,18 +416,11 @@ int RunTask(const SweepSetup& s, const CliOptions& opts, int index)
     }
     InterruptGuard interrupts;
     std::atomic<bool> cancel{false};
-    bool cancelled = false;
-    CaseResult r;
+    SweepCaseWork w;
+    w.c = &c;
     std::thread run([&] {
-        try {
-            r = RunSweepCase(s, c, UsableThreads(opts), cancel, cancelled);
-        } catch (const std::bad_alloc&) {
-            r.status = CaseStatus::Failed;
-            r.message = "not enough memory for the case";
-        } catch (const UsageError& e) {
-            r.status = CaseStatus::Invalid;
-            r.message = e.text;
-        }
+        ComputeSweepCase(s, w, UsableThreads(opts), cancel);
+        FinishSweepCase(s, w);
     });
     std::atomic<bool> finished{false};
     std::thread watch([&] {
@@ -403,7 +433,8 @@ int RunTask(const SweepSetup& s, const CliOptions& opts, int index)
     run.join();
     finished = true;
     watch.join();
-    if (cancelled) {
+    const CaseResult& r = w.result;
+    if (w.cancelled) {
         PrintLine(stderr, "case " + c.name + " cancelled; nothing written");
         return kExitCancelled;
     }
