@@ -29,6 +29,8 @@
 #include "study/slurm_script.h"
 #include "study/study_error.h"
 #include "study/summary_table.h"
+#include "study/sweep_case.h"
+#include "study/sweep_collect.h"
 #include "study/sweep_plan.h"
 #include "study/sweep_progress.h"
 #include "study/text_file.h"
@@ -128,79 +130,18 @@ bool PrepareSweepCase(const SweepSetup& s, const SweepCase& c, CAParam& param, s
     return valid;
 }
 
-// One case on its way: computed first, then saved and searched, which may
-// overlap with the next case's run.
-struct SweepCaseWork {
-    const SweepCase* c = nullptr;
-    CAParam param;
-    CAData data;
-    CaseResult result;
-    bool cancelled = false; // the run was cancelled: no file, no row
-    bool computed = false;  // the run completed: the save and the search are left
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-};
-
-// Validates and runs the case.
-void ComputeSweepCase(const SweepSetup& s, SweepCaseWork& w, int threads, const std::atomic<bool>& cancel)
+// A value that does not read is refused before the sweep starts; should one
+// slip through, its case is invalid with the reason.
+CasePreparer Preparer(const SweepSetup& s, const SweepCase& c)
 {
-    CaseResult& r = w.result;
-    try {
-        if (!PrepareSweepCase(s, *w.c, w.param, r.message)) {
-            r.status = CaseStatus::Invalid;
-            return;
+    return [&s, &c](CAParam& param, std::string& message) {
+        try {
+            return PrepareSweepCase(s, c, param, message);
+        } catch (const UsageError& e) {
+            message = e.text;
+            return false;
         }
-        const RunReport run = RunCaseToEnd(w.param, w.data, threads, cancel);
-        switch (run.end) {
-        case RunEnd::Complete:
-            w.computed = true;
-            r.steps = w.param.m_stepCount;
-            r.seconds = run.seconds;
-            return;
-        case RunEnd::Cancelled:
-            w.cancelled = true;
-            return;
-        case RunEnd::Refused:
-            r.status = CaseStatus::Invalid;
-            r.message = run.message;
-            return;
-        case RunEnd::Failed:
-            r.status = CaseStatus::Failed;
-            r.message = run.message;
-            return;
-        }
-    } catch (const std::bad_alloc&) {
-        w.data.FreeGrid();
-        r.status = CaseStatus::Failed;
-        r.message = "not enough memory for the case";
-    } catch (const UsageError& e) {
-        r.status = CaseStatus::Invalid;
-        r.message = e.text;
-    }
-}
-
-// Saves a computed case into the sweep's folder and searches it; the grid
-// is released afterwards.
-void FinishSweepCase(const SweepSetup& s, SweepCaseWork& w)
-{
-    if (!w.computed)
-        return;
-    CaseResult& r = w.result;
-    try {
-        SaveCaseFile(CaseFileOf(s, *w.c), w.param, w.data, false);
-        SearchCase(w.param, w.data, s.from, r);
-        for (size_t n = 0; n < s.from.size(); ++n)
-            if (r.from[n].outside)
-                r.message += (r.message.empty() ? "" : "; ") + std::string("--from ") +
-                             std::to_string(s.from[n].x) + "," + std::to_string(s.from[n].y) +
-                             " is outside the x-y map";
-    } catch (const std::bad_alloc&) {
-        r.status = CaseStatus::Failed;
-        r.message = "not enough memory to search the case";
-    } catch (const std::exception& e) {
-        r.status = CaseStatus::Failed;
-        r.message = e.what();
-    }
-    w.data.FreeGrid();
+    };
 }
 
 int UsableThreads(const CliOptions& opts)
@@ -340,13 +281,13 @@ int RunLocal(const SweepSetup& s, const CliOptions& opts)
                 break;
             auto w = std::make_unique<SweepCaseWork>();
             w->c = todo[n];
-            ComputeSweepCase(s, *w, threads, cancel);
+            ComputeSweepCase(*w, Preparer(s, *w->c), threads, cancel);
             if (w->cancelled)
                 break;
             if (finishing.joinable())
                 finishing.join();
             finishing = std::thread([&, w = std::move(w)]() {
-                FinishSweepCase(s, *w);
+                FinishSweepCase(*w, CaseFileOf(s, *w->c), s.from);
                 record(*w);
             });
         }
@@ -419,8 +360,8 @@ int RunTask(const SweepSetup& s, const CliOptions& opts, int index)
     SweepCaseWork w;
     w.c = &c;
     std::thread run([&] {
-        ComputeSweepCase(s, w, UsableThreads(opts), cancel);
-        FinishSweepCase(s, w);
+        ComputeSweepCase(w, Preparer(s, c), UsableThreads(opts), cancel);
+        FinishSweepCase(w, CaseFileOf(s, c), s.from);
     });
     std::atomic<bool> finished{false};
     std::thread watch([&] {
@@ -495,55 +436,23 @@ int EmitSlurm(const SweepSetup& s, const CliOptions& opts)
 // Merges the rows of the array tasks into summary.csv, in the plan's order.
 int Collect(const std::string& folder)
 {
-    const std::string listPath = (fs::path(folder) / kCaseListFile).string();
-    const auto list = ReadOrFail(listPath);
-    if (!list)
-        throw CliFailure{kExitUsage, "\"" + folder + "\" holds no " + kCaseListFile +
-                                         "; it is made by 'tallowmere-cli sweep --emit slurm --out " + folder + "'"};
-    std::vector<std::vector<std::string>> records;
+    CollectedSweep c;
     try {
-        records = ParseCsv(*list);
+        c = CollectSweep(folder);
     } catch (const StudyError& e) {
-        throw CliFailure{kExitUsage, listPath + " cannot be read: " + e.what()};
-    }
-    if (records.empty())
-        throw CliFailure{kExitUsage, listPath + " is empty"};
-    const std::vector<std::string> columns = records.front();
-    std::vector<SweepCase> plan;
-    for (size_t r = 1; r < records.size(); ++r)
-        plan.push_back({static_cast<int>(r - 1), {}, records[r].empty() ? "" : records[r][0]});
-
-    SummaryTable summary(columns, plan);
-    std::vector<std::string> missing;
-    int failed = 0;
-    for (const SweepCase& c : plan) {
-        const std::string rowPath = (fs::path(folder) / kRowFolder / RowFileName(c.index)).string();
-        SummaryTable row(columns, {c});
-        const auto text = ReadOrFail(rowPath);
-        try {
-            if (text)
-                row.Load(*text, rowPath);
-        } catch (const StudyError& e) {
-            throw CliFailure{kExitUsage, e.what()};
-        }
-        if (const std::vector<std::string>* fields = row.Row(c.name)) {
-            summary.Set(c.name, *fields);
-            failed += row.Status(c.name) == StatusText(CaseStatus::Failed);
-        } else {
-            missing.push_back(c.name);
-        }
+        throw CliFailure{kExitUsage, e.what()};
     }
     const std::string summaryPath = (fs::path(folder) / kSummaryFile).string();
-    WriteOrFail(summaryPath, summary.Text());
-    if (!missing.empty())
-        PrintLine(stderr, "sweep: " + std::to_string(missing.size()) + " of " + std::to_string(plan.size()) +
-                              " cases have no row yet (" + missing.front() + (missing.size() > 1 ? ", ..." : "") +
+    WriteOrFail(summaryPath, c.summary);
+    if (!c.missing.empty())
+        PrintLine(stderr, "sweep: " + std::to_string(c.missing.size()) + " of " + std::to_string(c.cases) +
+                              " cases have no row yet (" + c.missing.front() + (c.missing.size() > 1 ? ", ..." : "") +
                               "); collect again once their tasks have ended");
-    else if (failed)
-        PrintLine(stderr, "sweep: " + std::to_string(failed) + " case" + (failed == 1 ? "" : "s") +
+    else if (c.failed)
+        PrintLine(stderr, "sweep: " + std::to_string(c.failed) + " case" + (c.failed == 1 ? "" : "s") +
                               " failed; the summary says why");
     PrintLine(stdout, "summary written to " + summaryPath);
-    return missing.empty() && !failed ? kExitOk : kExitRunFailed;
+    return c.missing.empty() && !c.failed ? kExitOk : kExitRunFailed;
 }
 
 SweepSetup PlanFromOptions(const CliOptions& opts)
