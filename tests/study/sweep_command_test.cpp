@@ -165,6 +165,40 @@ TEST_F(SweepCommandTest, CtrlCLeavesOnlyCompleteCasesAndTheSweepCarriesOn)
     EXPECT_EQ(FilesIn(Folder(), true).size(), 39u);
 }
 
+// The emitted job script run task by task as Slurm would, without Slurm:
+// the collected summary is the local one.
+TEST_F(SweepCommandTest, EmittedTasksCollectIntoTheLocalSummary)
+{
+    const std::string cluster = m_dir.File("cluster");
+    CliResult r = RunCliProcess(SweepArgs(cluster, With(kTwoByTwo, {"--emit", "slurm"})));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(FilesIn(cluster), (std::vector<std::string>{"logs", "rows", "sweep.cases", "sweep.sbatch"}));
+    EXPECT_NE(r.out.find("job script written to " + cluster + "/sweep.sbatch"), std::string::npos) << r.out;
+
+    r = RunCliProcess({"sweep", "--collect", cluster});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.err.find("4 of 4 cases have no row yet"), std::string::npos) << r.err;
+
+    for (int task = 0; task < 4; ++task) {
+        const std::string command = "cd / && SLURM_ARRAY_TASK_ID=" + std::to_string(task) + " bash '" + cluster +
+                                    "/sweep.sbatch' >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << "task " << task;
+    }
+    EXPECT_EQ(FilesIn(cluster + "/rows"),
+              (std::vector<std::string>{"000000.csv", "000001.csv", "000002.csv", "000003.csv"}));
+    r = RunCliProcess({"sweep", "--collect", cluster});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("summary written to " + cluster + "/summary.csv"), std::string::npos) << r.out;
+
+    ASSERT_EQ(RunCliProcess(SweepArgs(Folder(), kTwoByTwo)).exitCode, 0);
+    EXPECT_EQ(SummaryWithoutTimes(cluster), SummaryWithoutTimes(Folder()));
+
+    // A task sent again finds its case complete.
+    r = RunCliProcess(SweepArgs(cluster, With(kTwoByTwo, {"--task", "1"})));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("complete already"), std::string::npos) << r.out;
+}
+
 // The plot script reads the summary as written (skipped without matplotlib).
 TEST_F(SweepCommandTest, PlotScriptDrawsTheSummary)
 {
