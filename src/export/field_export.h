@@ -24,7 +24,8 @@ struct ExportAttribute {
 
 // HDF5: the datasets ex ey ez hx hy hz (float32, shape (nx+1, ny+1, nz+1)
 // in the store's index order), htot (|H| at the nodes), x y z (node
-// coordinates in metres), points (the node positions for the sidecar), the
+// coordinates in metres), points (x, y, z of every node, one row each, for
+// the sidecar's geometry), the
 // case inputs, layer boundaries and run facts as attributes of the root.
 // The XDMF sidecar at `xdmfPath` names the HDF5 file by its last part.
 void WriteFieldHdf5(const std::string& h5Path, const std::string& xdmfPath, const CAParam& param,

@@ -173,7 +173,8 @@ void WriteFieldHdf5(const std::string& h5Path, const std::string& xdmfPath, cons
         const char* axes[3] = {"x", "y", "z"};
         for (int a = 0; a < 3; ++a)
             w.Dataset(axes[a], H5T_NATIVE_DOUBLE, {hsize_t(counts[a])}, NodeCoordinates(counts[a], l.cellSize), "m");
-        // Node positions as the sidecar's geometry: (x, y, z) of every node.
+        // Node positions as the sidecar's geometry: (x, y, z) of every node in
+        // the store's order, one row each.
         std::vector<float> points(static_cast<size_t>(l.Nodes()) * 3);
         size_t n = 0;
         for (int i = 0; i < l.na; ++i)
@@ -183,7 +184,7 @@ void WriteFieldHdf5(const std::string& h5Path, const std::string& xdmfPath, cons
                     points[n++] = static_cast<float>(j * l.cellSize);
                     points[n++] = static_cast<float>(k * l.cellSize);
                 }
-        w.Dataset("points", H5T_NATIVE_FLOAT, {hsize_t(l.na), hsize_t(l.nb), hsize_t(l.nc), 3}, points, "m");
+        w.Dataset("points", H5T_NATIVE_FLOAT, {hsize_t(l.Nodes()), 3}, points, "m");
         WriteCaseAttributes(w, param, inputs);
         if (H5Fflush(file.get(), H5F_SCOPE_GLOBAL) < 0)
             Fail(h5Path, "the HDF5 library could not finish it");

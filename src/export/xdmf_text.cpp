@@ -40,7 +40,7 @@ std::string XdmfText(const std::string& h5Name, const Lattice& l)
                     "    <Grid Name=\"field\" GridType=\"Uniform\">\n"
                     "      <Topology TopologyType=\"3DSMesh\" Dimensions=\"" + dims + "\"/>\n"
                     "      <Geometry GeometryType=\"XYZ\">\n"
-                    "        <DataItem Dimensions=\"" + dims + " 3\" NumberType=\"Float\" Precision=\"4\" "
+                    "        <DataItem Dimensions=\"" + std::to_string(l.Nodes()) + " 3\" NumberType=\"Float\" Precision=\"4\" "
                     "Format=\"HDF\">" + file + ":/points</DataItem>\n"
                     "      </Geometry>\n";
     for (int a = 0; a < kFieldArrayCount; ++a) {

@@ -93,6 +93,7 @@ TEST_F(Hdf5ExportTest, ComponentsReadBackEqualToTheCellsInTheStoresOrder)
     const std::vector<double> z = ReadAll<double>(f.id, "z", H5T_NATIVE_DOUBLE);
     ASSERT_EQ(z.size(), 22u);
     EXPECT_DOUBLE_EQ(z[21], 2.1);
+    EXPECT_EQ(ShapeOf(f.id, "points"), (std::vector<hsize_t>{hsize_t(kNA) * kNB * kNC, 3}));
     const std::vector<float> points = ReadAll<float>(f.id, "points", H5T_NATIVE_FLOAT);
     const size_t node = (3 * kNB + 4) * kNC + 5;
     EXPECT_FLOAT_EQ(points[node * 3 + 0], 0.3f);
@@ -157,7 +158,8 @@ TEST_F(Hdf5ExportTest, SidecarNamesTheFileByItsLastPartWithTheLatticeShape)
     text << in.rdbuf();
     const std::string s = text.str();
     EXPECT_NE(s.find("TopologyType=\"3DSMesh\" Dimensions=\"42 42 22\""), std::string::npos) << s;
-    EXPECT_NE(s.find(">f.h5:/points<"), std::string::npos) << s;
+    EXPECT_NE(s.find("Dimensions=\"38808 3\" NumberType=\"Float\" Precision=\"4\" Format=\"HDF\">f.h5:/points<"),
+              std::string::npos) << s;
     for (const char* name : {"ex", "ey", "ez", "hx", "hy", "hz", "htot"})
         EXPECT_NE(s.find(std::string(">f.h5:/") + name + "<"), std::string::npos) << name;
     EXPECT_EQ(s.find(m_dir.string()), std::string::npos) << "the sidecar must not hold the folder";
@@ -198,12 +200,20 @@ TEST_F(Hdf5ExportTest, ReadsBackWithH5py)
               "assert abs(float(f['hy'][3, 4, 5]) - (" << c.hy << ")) < 1e-6 * abs(" << c.hy << ") + 1e-9\n"
               "assert abs(float(f['ex'][3, 4, 5]) - (" << c.ex << ")) < 1e-6 * abs(" << c.ex << ") + 1e-9\n"
               "assert float(f.attrs['burialDepth']) == 50.0\n"
-              "assert abs(f['x'][41] - 4.1) < 1e-12\n";
+              "assert abs(f['x'][41] - 4.1) < 1e-12\n"
+              // The sidecar is well-formed and each item's shape is its dataset's.
+              "import xml.etree.ElementTree as ET\n"
+              "items = ET.parse(sys.argv[2]).getroot().iter('DataItem')\n"
+              "for item in items:\n"
+              "    name, path = item.text.split(':')\n"
+              "    assert name == 'f.h5', name\n"
+              "    shape = tuple(int(d) for d in item.get('Dimensions').split())\n"
+              "    assert f[path].shape == shape, (path, f[path].shape, shape)\n";
     {
         std::ofstream py(Path("read.py"));
         py << script.str();
     }
-    EXPECT_EQ(std::system((python + " " + Path("read.py") + " " + Path("f.h5")).c_str()), 0);
+    EXPECT_EQ(std::system((python + " " + Path("read.py") + " " + Path("f.h5") + " " + Path("f.xdmf")).c_str()), 0);
 }
 
 } // namespace
