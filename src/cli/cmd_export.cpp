@@ -108,6 +108,9 @@ int CmdExport(const CliOptions& opts)
     OutputTarget sidecar;
     if (!vti) {
         sidecar.path = XdmfPathOf(target.path);
+        if (sidecar.path == target.path)
+            throw UsageError{"--out " + target.path + ": the HDF5 file needs a name of its own beside its .xdmf "
+                             "sidecar (FIELD.h5)"};
         sidecar.fileName = sidecar.path.substr(sidecar.path.find_last_of('/') + 1);
         sidecar.nameFromCase = target.nameFromCase;
         CheckOutput(sidecar, opts.force);

@@ -56,6 +56,7 @@ TEST_F(ExportCommandTest, OutputsAndRefusals)
         {"folder missing", {"@", "--out", "missing/f.h5"}, nullptr, 3, {}, "missing/f.h5"},
         {"stored name exists", {"@"}, "small.h5", 3, {"small.h5"}, "--force"},
         {"stored name replaced with --force", {"@", "--force"}, "small.h5", 0, {"small.h5", "small.xdmf"}, ""},
+        {"hdf5 named as its sidecar", {"@", "--out", "f.xdmf"}, nullptr, 2, {}, "name of its own"},
         {"sidecar is a folder", {"@", "--out", "f.h5"}, "f.xdmf/", 3, {"f.xdmf"}, "f.xdmf"},
     };
     for (const Row& c : cases) {
