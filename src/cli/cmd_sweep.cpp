@@ -20,6 +20,7 @@
 #include "cli/nearest_name.h"
 #include "cli/search_report.h"
 #include "cli/terminal_text.h"
+#include "cli/validation_hint.h"
 #include "fdtd/adata.h"
 #include "fdtd/case_file.h"
 #include "platform/archive.h"
@@ -114,7 +115,8 @@ std::string CaseFileOf(const SweepSetup& s, const SweepCase& c)
 }
 
 // The case of one combination: the base, the --set edits, then the varied
-// values, validated. A failing rule's text is returned in `message`.
+// values, validated. A failing rule's text is returned in `message`, or the
+// notes of inputs that validation moved onto whole cells.
 bool PrepareSweepCase(const SweepSetup& s, const SweepCase& c, CAParam& param, std::string& message)
 {
     param = s.base;
@@ -124,9 +126,13 @@ bool PrepareSweepCase(const SweepSetup& s, const SweepCase& c, CAParam& param, s
         ApplySet(param, s.axes[a].name + "=" + c.values[a]);
     FormatLayerTexts(param);
     param.m_fileName = c.name + ".tmcase";
+    const CAParam before = param;
     LastMessage messages;
     const bool valid = Validate(param, messages);
     message = messages.last;
+    if (valid)
+        for (const std::string& note : MovedInputNotes(before, param))
+            message += (message.empty() ? "" : "; ") + note;
     return valid;
 }
 

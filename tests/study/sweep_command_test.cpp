@@ -18,8 +18,8 @@ namespace sweep_test {
 namespace {
 
 // 2 × 2 cases; with Snow 2 gone the snow is 50 cm deep, too shallow for a
-// dipole 60 cm down: exactly one case is invalid.
-const std::vector<std::string> kTwoByTwo = {"--vary", "Snow2.depth=20,0", "--vary", "burialDepth=30,60",
+// dipole 55 cm down (moved to 60 on the raster): exactly one case is invalid.
+const std::vector<std::string> kTwoByTwo = {"--vary", "Snow2.depth=20,0", "--vary", "burialDepth=30,55",
                                             "--from", "350,300", "--from", "5,5"};
 
 class SweepCommandTest : public ::testing::Test {
@@ -34,15 +34,15 @@ TEST_F(SweepCommandTest, TwoByTwoWithOneInvalidCase)
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(FilesIn(Folder()),
               (std::vector<std::string>{"Snow2.depth=0_burialDepth=30.tmcase", "Snow2.depth=20_burialDepth=30.tmcase",
-                                        "Snow2.depth=20_burialDepth=60.tmcase", "summary.csv"}));
+                                        "Snow2.depth=20_burialDepth=55.tmcase", "summary.csv"}));
     EXPECT_NE(r.out.find("summary written to " + Folder() + "/summary.csv\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("case Snow2.depth=0_burialDepth=60: invalid: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("case Snow2.depth=0_burialDepth=55: invalid: "), std::string::npos) << r.err;
 
     const auto rows = Summary(Folder());
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0], SummaryColumns({{"Snow2.depth", {}}, {"burialDepth", {}}}, {{350, 300}, {5, 5}}));
-    const char* order[] = {"Snow2.depth=20_burialDepth=30", "Snow2.depth=20_burialDepth=60",
-                           "Snow2.depth=0_burialDepth=30", "Snow2.depth=0_burialDepth=60"};
+    const char* order[] = {"Snow2.depth=20_burialDepth=30", "Snow2.depth=20_burialDepth=55",
+                           "Snow2.depth=0_burialDepth=30", "Snow2.depth=0_burialDepth=55"};
     for (size_t n = 1; n <= 4; ++n) {
         EXPECT_EQ(Field(rows, n, "case"), order[n - 1]);
         const bool invalid = n == 4;
@@ -57,12 +57,16 @@ TEST_F(SweepCommandTest, TwoByTwoWithOneInvalidCase)
         EXPECT_GT(std::stoi(Field(rows, n, "paths_xy")), 0);
         EXPECT_EQ(Field(rows, n, "no_paths_yz"), "1") << "a horizontal dipole has no y-z paths";
         EXPECT_NE(Field(rows, n, "message").find("--from 5,5 is outside the x-y map"), std::string::npos);
+        if (n == 2) {
+            EXPECT_NE(Field(rows, n, "message").find("burialDepth 55 → 60 cm"), std::string::npos)
+                << Field(rows, n, "message");
+        }
         EXPECT_EQ(Field(rows, n, "from_5_5_length_m"), "");
         EXPECT_EQ(Field(rows, n, "from_5_5_reached"), "");
     }
 
     // The row is what the search command says of the same case file.
-    const std::string file = Folder() + "/Snow2.depth=20_burialDepth=60.tmcase";
+    const std::string file = Folder() + "/Snow2.depth=20_burialDepth=55.tmcase";
     const CliResult s = RunCliProcess({"search", file, "--json", "--from", "350,300"});
     ASSERT_EQ(s.exitCode, 0) << s.err;
     const auto json = nlohmann::json::parse(s.out);
@@ -106,7 +110,7 @@ TEST_F(SweepCommandTest, ResumedSweepRedoesOnlyWhatIsNotComplete)
     EXPECT_EQ(stamp("Snow2.depth=20_burialDepth=30"), kept);
 
     // A case file gone, and a row cut short: those two run again.
-    std::filesystem::remove(Folder() + "/Snow2.depth=20_burialDepth=60.tmcase");
+    std::filesystem::remove(Folder() + "/Snow2.depth=20_burialDepth=55.tmcase");
     std::string text = ReadFile(Folder() + "/summary.csv");
     const std::string start = "\n0,30,Snow2.depth=0_burialDepth=30,done";
     const size_t row = text.find(start);
