@@ -71,13 +71,18 @@ RunReport RunCaseToEnd(CAParam& param, CAData& data, int threads, const std::ato
         data.FreeGrid();
         return {RunEnd::Refused, messages.last};
     }
+    if (cancel) { // asked before the first step
+        data.FreeGrid();
+        return {RunEnd::Cancelled, RunOutcomeMessage(RunOutcome::Cancelled)};
+    }
     if (!engine.StartRun()) {
         data.FreeGrid();
         return {RunEnd::Failed, RunOutcomeMessage(RunOutcome::Failed)};
     }
-    while (!done.WaitFor(std::chrono::milliseconds(50)))
+    do {
         if (cancel && !engine.m_cancel)
             engine.m_cancel = true;
+    } while (!done.WaitFor(std::chrono::milliseconds(50)));
     engine.JoinRunThread();
     const RunOutcome outcome = FinishRun(engine, QueryPerformanceCounter());
     if (outcome == RunOutcome::Complete)
