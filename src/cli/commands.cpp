@@ -232,6 +232,8 @@ const std::vector<CommandSpec>& Commands()
 #ifdef TALLOWMERE_HAVE_RENDER
         RenderCommand(),
 #endif
+        ExportCommand(),
+        SweepCommand(),
     };
     return list;
 }
