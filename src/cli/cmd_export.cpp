@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "case/aparam.h"
+#include "cli/interrupt_guard.h"
 #include "cli/cli_case.h"
 #include "cli/command.h"
 #include "cli/input_table.h"
@@ -15,37 +16,6 @@
 #include "platform/archive.h"
 
 namespace {
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void OnInterrupt(int)
-{
-    g_interrupted = 1;
-}
-
-// An export is short and written through temporaries: Ctrl-C or SIGTERM is
-// noted and the export finishes, so that it never leaves a temporary.
-class InterruptNote {
-public:
-    InterruptNote()
-    {
-        g_interrupted = 0;
-        struct sigaction sa {};
-        sa.sa_handler = OnInterrupt;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &m_int);
-        sigaction(SIGTERM, &sa, &m_term);
-    }
-    ~InterruptNote()
-    {
-        sigaction(SIGINT, &m_int, nullptr);
-        sigaction(SIGTERM, &m_term, nullptr);
-    }
-
-private:
-    struct sigaction m_int {};
-    struct sigaction m_term {};
-};
-
 std::string g_format; // --format as given
 
 bool EndsWith(const std::string& s, const std::string& end)
@@ -116,7 +86,9 @@ int CmdExport(const CliOptions& opts)
         CheckOutput(sidecar, opts.force);
     }
 
-    InterruptNote interrupts;
+    // An export is short and written through temporaries: Ctrl-C or SIGTERM
+    // is noted and the export finishes, so that it never leaves a temporary.
+    InterruptGuard interrupts;
     try {
         if (vti)
             WriteFieldVti(WritePath(target), param, data, CaseInputs(param));
@@ -125,12 +97,12 @@ int CmdExport(const CliOptions& opts)
     } catch (const FieldExportError& e) {
         throw CliFailure{kExitRunFailed, e.what()};
     }
-    if (g_interrupted)
+    if (InterruptGuard::Interrupted())
         PrintLine(stderr, "tallowmere-cli: interrupted while exporting; the export was finished first");
     if (!vti)
         PrintLine(stdout, "sidecar for viewers written to " + sidecar.path);
     PrintLine(stdout, "field written to " + target.path);
-    return g_interrupted ? kExitCancelled : kExitOk;
+    return InterruptGuard::Interrupted() ? kExitCancelled : kExitOk;
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "case/aparam.h"
+#include "cli/interrupt_guard.h"
 #include "cli/cli_case.h"
 #include "cli/cli_messages.h"
 #include "cli/command.h"
@@ -19,38 +20,6 @@
 #include "platform/threads.h"
 
 namespace {
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void OnInterrupt(int)
-{
-    g_interrupted = 1;
-}
-
-// Ctrl-C and SIGTERM ask the run to cancel at its next step; during the save
-// they are noted and the save finishes. The handlers are restored when the
-// command ends.
-class InterruptGuard {
-public:
-    InterruptGuard()
-    {
-        g_interrupted = 0;
-        struct sigaction sa {};
-        sa.sa_handler = OnInterrupt;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &m_previous);
-        sigaction(SIGTERM, &sa, &m_previousTerm);
-    }
-    ~InterruptGuard()
-    {
-        sigaction(SIGINT, &m_previous, nullptr);
-        sigaction(SIGTERM, &m_previousTerm, nullptr);
-    }
-
-private:
-    struct sigaction m_previous {};
-    struct sigaction m_previousTerm {};
-};
-
 int ExitCodeOf(RunOutcome outcome)
 {
     switch (outcome) {
@@ -93,6 +62,8 @@ int CmdRun(const CliOptions& opts)
         PrintLine(stderr, summary.substr(from, end - from));
 
     const int64_t nodes = int64_t{param.m_xCells + 1} * (param.m_yCells + 1) * (param.m_zCells + 1);
+    // Ctrl-C and SIGTERM cancel the run at its next step; during the save
+    // they are noted and the save finishes.
     InterruptGuard interrupts;
     ProgressDisplay progress(stderr, isatty(STDERR_FILENO) == 1, nodes, param.m_stepCount);
     if (!engine.StartRun()) {
@@ -103,7 +74,7 @@ int CmdRun(const CliOptions& opts)
 
     bool done = false;
     while (!done) {
-        if (g_interrupted && !engine.m_cancel)
+        if (InterruptGuard::Interrupted() && !engine.m_cancel)
             engine.m_cancel = true;
         const auto id = queue.Next(std::chrono::milliseconds(100));
         if (!id)
@@ -131,10 +102,10 @@ int CmdRun(const CliOptions& opts)
         throw CliFailure{kExitRunFailed, e.what()};
     }
     PrintLine(stdout, "Computing Time " + param.m_computingTime);
-    if (g_interrupted)
+    if (InterruptGuard::Interrupted())
         PrintLine(stderr, "tallowmere-cli: interrupted while saving; the save was finished first");
     PrintLine(stdout, std::to_string(param.m_stepCount) + " steps written to " + target.path);
-    return g_interrupted ? kExitCancelled : kExitOk;
+    return InterruptGuard::Interrupted() ? kExitCancelled : kExitOk;
 }
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "case/aparam.h"
 #include "case/layer_text.h"
 #include "case/validate.h"
+#include "cli/interrupt_guard.h"
 #include "cli/cli_case.h"
 #include "cli/command.h"
 #include "cli/input_table.h"
@@ -50,37 +51,6 @@ struct SweepOptions {
     std::optional<int> task;
 };
 SweepOptions g_sweep;
-
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void OnInterrupt(int)
-{
-    g_interrupted = 1;
-}
-
-// Ctrl-C and SIGTERM cancel the running cases at their next step; the
-// handlers are restored when the command ends.
-class InterruptGuard {
-public:
-    InterruptGuard()
-    {
-        g_interrupted = 0;
-        struct sigaction sa {};
-        sa.sa_handler = OnInterrupt;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &m_int);
-        sigaction(SIGTERM, &sa, &m_term);
-    }
-    ~InterruptGuard()
-    {
-        sigaction(SIGINT, &m_int, nullptr);
-        sigaction(SIGTERM, &m_term, nullptr);
-    }
-
-private:
-    struct sigaction m_int {};
-    struct sigaction m_term {};
-};
 
 class LastMessage : public IUserMessage {
 public:
@@ -308,7 +278,7 @@ int RunLocal(const SweepSetup& s, const CliOptions& opts)
     {
         std::unique_lock<std::mutex> hold(lock);
         for (;;) {
-            if (g_interrupted)
+            if (InterruptGuard::Interrupted())
                 cancel = true;
             if (counts.left == 0 || cancel)
                 break;
@@ -328,7 +298,7 @@ int RunLocal(const SweepSetup& s, const CliOptions& opts)
     }
     if (!writeError.empty())
         throw CliFailure{kExitRunFailed, writeError};
-    if (g_interrupted) {
+    if (InterruptGuard::Interrupted()) {
         PrintLine(stderr, "sweep interrupted: " + std::to_string(counts.done + counts.failed) + " of " +
                               std::to_string(counts.total) + " cases complete, " + std::to_string(counts.left) +
                               " left; the same command carries on from there");
@@ -339,7 +309,7 @@ int RunLocal(const SweepSetup& s, const CliOptions& opts)
     // A summary even when nothing ran (all complete already).
     WriteOrFail(summaryPath, table.Text());
     PrintLine(stdout, "summary written to " + summaryPath);
-    return g_interrupted ? kExitCancelled : runFailures ? kExitRunFailed : kExitOk;
+    return InterruptGuard::Interrupted() ? kExitCancelled : runFailures ? kExitRunFailed : kExitOk;
 }
 
 // One case of the sweep, as an array task runs it: the row goes to its own
@@ -372,7 +342,7 @@ int RunTask(const SweepSetup& s, const CliOptions& opts, int index)
     std::atomic<bool> finished{false};
     std::thread watch([&] {
         while (!finished) {
-            if (g_interrupted)
+            if (InterruptGuard::Interrupted())
                 cancel = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
