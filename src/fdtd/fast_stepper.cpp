@@ -127,8 +127,8 @@ double Makespan(const std::vector<SliceRange>& ranges, const std::vector<SliceTi
 } // namespace
 
 struct FastStepper::Impl {
-    Impl(const CAParam& param, CAData& store)
-        : data(store), fields(param.m_xCells, param.m_yCells, param.m_zCells, store), boundary(fields, store)
+    Impl(const CAParam& param, CAData& store, FastStart start)
+        : data(store), zeroStart(start == FastStart::ZeroCells), fields(param.m_xCells, param.m_yCells, param.m_zCells, store), boundary(fields, store)
     {
         slices = SplitPlanes(fields.lat.na, 1);
         PlaceSource(param.m_dipoleX, param.m_dipoleY, param.m_dipoleZ);
@@ -147,6 +147,8 @@ struct FastStepper::Impl {
     static void Body(void* context, int slice, const std::atomic<bool>& stop);
 
     CAData& data;
+    bool zeroStart = false;
+    bool lastStore = false;
     FastFields fields;
     FastBoundary boundary;
     std::vector<SliceRange> slices;
@@ -336,10 +338,13 @@ void FastStepper::Impl::Body(void* context, int slice, const std::atomic<bool>& 
     const SliceRange& r = self->slices[static_cast<size_t>(slice)];
     switch (self->pass) {
     case Pass::Load:
-        self->fields.LoadPlanes(self->data, r.lo, r.hi);
+        if (self->zeroStart)
+            self->fields.TouchPlanes(r.lo, r.hi);
+        else
+            self->fields.LoadPlanes(self->data, r.lo, r.hi);
         break;
     case Pass::Store:
-        self->fields.StorePlanes(self->data, r.lo, r.hi);
+        self->fields.StorePlanes(self->data, r.lo, r.hi, self->lastStore);
         break;
     case Pass::E:
         self->SliceE(r, stop);
@@ -360,7 +365,10 @@ void FastStepper::Impl::RunPass(Pass which)
             Body(this, s, neverStop);
 }
 
-FastStepper::FastStepper(const CAParam& param, CAData& data) : m_impl(std::make_unique<Impl>(param, data)) {}
+FastStepper::FastStepper(const CAParam& param, CAData& data, FastStart start)
+    : m_impl(std::make_unique<Impl>(param, data, start))
+{
+}
 
 FastStepper::~FastStepper()
 {
@@ -442,10 +450,11 @@ void FastStepper::Stop()
     m_impl->pool.Stop();
 }
 
-void FastStepper::StoreCells()
+void FastStepper::StoreCells(bool last)
 {
     Impl& d = *m_impl;
     d.Load();
+    d.lastStore = last;
     if (d.pool.Count() > 0) {
         d.RunPass(Pass::Store);
         return;
@@ -459,11 +468,12 @@ void FastStepper::StoreCells()
         const int ideal = s < d.processors.size() ? d.processors[s] : -1;
         const SliceRange r = d.slices[s];
         launched[s] = LaunchThread(
-            helpers[s], [&d, r] { d.fields.StorePlanes(d.data, r.lo, r.hi); }, ThreadPriority::Normal, ideal);
+            helpers[s], [&d, r, last] { d.fields.StorePlanes(d.data, r.lo, r.hi, last); }, ThreadPriority::Normal,
+            ideal);
     }
     for (size_t s = 0; s < count; ++s)
         if (!launched[s])
-            d.fields.StorePlanes(d.data, d.slices[s].lo, d.slices[s].hi);
+            d.fields.StorePlanes(d.data, d.slices[s].lo, d.slices[s].hi, last);
     for (size_t s = 1; s < count; ++s)
         if (launched[s])
             helpers[s].join();
@@ -472,4 +482,9 @@ void FastStepper::StoreCells()
 int FastStepper::SliceCount() const
 {
     return static_cast<int>(m_impl->slices.size());
+}
+
+const char* FastStepper::KernelVariant() const
+{
+    return "portable";
 }

@@ -261,12 +261,42 @@ TEST(FastStepper, RunGivesTheReferenceCells)
     EXPECT_TRUE(SameCells(fast.data, ref.data)) << "first difference at " << FirstDifference(fast.data, ref.data);
 }
 
+TEST(FastStepper, LastStoreOfALargeGridGivesTheReferenceCells)
+{
+    // Arrays of 4 MB and more are mapped, and the last store gives their
+    // pages back as it goes: the cells must come out whole all the same.
+    CAParam p = GridOnly(127, 127, 63); // 128 · 128 · 64 nodes: 4 MB a component
+    std::mt19937 rng(5);
+    CAData ref;
+    ref.AllocateGrid(127, 127, 63);
+    FillTables(ref, 63, rng);
+    FillRandomCells(ref, rng);
+    ref.m_abcStart = 0;
+    CAData fastStore;
+    CopyStore(p, ref, fastStore);
+    CFDTD engine;
+    engine.m_param = &p;
+    engine.m_data = &ref;
+    FastStepper fast(p, fastStore);
+    ASSERT_TRUE(fast.Start(3));
+    for (int n = 0; n < 2; ++n) {
+        ReferenceStep(engine, n);
+        fast.StepE(n, SourceS(n), SourceC(n));
+        fast.StepH(n);
+    }
+    fast.StoreCells(true);
+    fast.Stop();
+    const long diff = FirstDifference(ref, fastStore);
+    EXPECT_EQ(diff, -1) << Where(p, diff);
+}
+
 TEST(FastStepper, WorkerLaunchFailureIsReportedAndNothingHangs)
 {
     CAParam p = GridOnly(23, 23, 13);
     CAData store;
     store.AllocateGrid(23, 23, 13);
-    for (int skip : {0, 1, 3}) {
+    // Four slices: slice 0 on the calling thread, three workers launched.
+    for (int skip : {0, 1, 2}) {
         FastStepper fast(p, store);
         InjectThreadLaunchFailures(skip, 1);
         EXPECT_FALSE(fast.Start(4)) << "failure after " << skip << " launches";
