@@ -290,15 +290,15 @@ void FastStepper::Impl::SliceE(const SliceRange& r, const std::atomic<bool>& sto
         WriteSource(i);
         if (abc) {
             if (i == 1) {
-                boundary.FaceEx0();
-                boundary.FacesEyz(0);
-                boundary.FacesEyz(1);
+                boundary.Face(false, MurAxis::X, MurSide::Near);
+                boundary.FacesYZ(false, 0);
+                boundary.FacesYZ(false, 1);
             } else if (i == nx) {
-                boundary.FaceExN();
-                boundary.FacesEyz(nx - 1);
-                boundary.FacesEyz(nx);
+                boundary.Face(false, MurAxis::X, MurSide::Far);
+                boundary.FacesYZ(false, nx - 1);
+                boundary.FacesYZ(false, nx);
             } else if (i != 0 && i != nx - 1) {
-                boundary.FacesEyz(i);
+                boundary.FacesYZ(false, i);
             } // planes 0 and nx − 1 wait for their x face
         }
         if (stop.load(std::memory_order_relaxed))
@@ -316,15 +316,15 @@ void FastStepper::Impl::SliceH(const SliceRange& r, const std::atomic<bool>& sto
         FastUpdateHPlane(fields, i, abc ? boundary.ZRowsH(i) : ZFaceRows{});
         if (abc) {
             if (i == 1) {
-                boundary.FaceHx0();
-                boundary.FacesHyz(0);
-                boundary.FacesHyz(1);
+                boundary.Face(true, MurAxis::X, MurSide::Near);
+                boundary.FacesYZ(true, 0);
+                boundary.FacesYZ(true, 1);
             } else if (i == nx - 1) {
-                boundary.FaceHxN();
-                boundary.FacesHyz(nx - 2);
-                boundary.FacesHyz(nx - 1);
+                boundary.Face(true, MurAxis::X, MurSide::Far);
+                boundary.FacesYZ(true, nx - 2);
+                boundary.FacesYZ(true, nx - 1);
             } else if (i != 0 && i != nx - 2) {
-                boundary.FacesHyz(i);
+                boundary.FacesYZ(true, i);
             } // planes 0 and nx − 2 wait for their x face
         }
         if (stop.load(std::memory_order_relaxed))
