@@ -34,7 +34,7 @@
 #include "case/aparam.h"
 #include "case/validate.h"
 #include "fdtd/adata.h"
-#include "fdtd/fast_stepper.h"
+#include "fdtd/stepper.h"
 #include "fdtd/fdtd.h"
 #include "platform/notify.h"
 #include "platform/threads.h"
@@ -108,6 +108,7 @@ struct Phases {
     double steps = 0; // the time steps alone
     double store = 0; // the workers ended and the cells stored back
     double run = 0;   // the whole engine run (CFDTD::Run) of a second set-up
+    std::string variant;
     bool ok = false;
 };
 
@@ -124,22 +125,21 @@ Phases FastPhases(const CAParam& validated, int threads, int steps)
         ph.setup = Since(t0);
         const int stepCount = steps > 0 ? std::min(steps, e.param.m_stepCount) : e.param.m_stepCount;
         t0 = Clock::now();
-        std::vector<int> processors = UsableProcessors();
-        const bool all = threads == static_cast<int>(processors.size());
-        FastStepper fast(e.param, e.data);
-        if (!fast.Start(threads, all ? processors : std::vector<int>{}))
+        std::atomic<bool> stop{false};
+        const std::unique_ptr<IStepper> fast = StartFastStepper(e.param, e.data, FastStart::ZeroCells, threads, stop);
+        if (!fast)
             return ph;
         ph.start = Since(t0);
+        ph.variant = fast->Describe();
         t0 = Clock::now();
         for (int n = 0; n < stepCount; ++n) {
             const float s = e.engine.SourceValue(n);
-            fast.StepE(n, s * 0.5f, s * 0.25f);
-            fast.StepH(n);
+            fast->StepE(n, s * 0.5f, s * 0.25f);
+            fast->StepH(n);
         }
         ph.steps = Since(t0);
         t0 = Clock::now();
-        fast.Stop();
-        fast.StoreCells();
+        fast->Finish();
         ph.store = Since(t0);
     }
     Engine e(validated);
@@ -329,7 +329,7 @@ struct Options {
     std::string cli;
 };
 
-void BenchGrid(const std::string& name, const CAParam& param, const Options& o, double triad)
+void BenchGrid(const std::string& name, const CAParam& param, const Options& o, double triad, long peak)
 {
     const int64_t nodes = Nodes(param);
     CAParam setUp = param; // the step count comes from the set-up
@@ -423,7 +423,7 @@ void BenchGrid(const std::string& name, const CAParam& param, const Options& o, 
         }
     }
 
-    const long peakKb = MeasurePeakInChild(param, std::min(steps, 20));
+    const long peakKb = peak;
     const int64_t na = param.m_xCells + 1, nb = param.m_yCells + 1, nc = param.m_zCells + 1;
     const int64_t faceRecords = 5 * (nb * nc + na * nc + na * nb);
     const double gridBytes = static_cast<double>(nodes + faceRecords) * sizeof(FieldCell);
@@ -485,11 +485,14 @@ int main(int argc, char** argv)
     if (!Validate(largest, messages))
         return 1;
 
+    // Memory first, in children forked before this process starts any thread.
+    const long peakDefault = o.grid != "largest" ? MeasurePeakInChild(def, 20) : -1;
+    const long peakLargest = o.grid != "default" ? MeasurePeakInChild(largest, 20) : -1;
     const double triad = TriadBytesPerSecond(usable);
     std::printf("%d usable processors; triad over all of them: %s GB/s\n", usable, Fixed(triad / 1e9, 1).c_str());
     if (o.grid == "default" || o.grid == "both")
-        BenchGrid("default", def, o, triad);
+        BenchGrid("default", def, o, triad, peakDefault);
     if (o.grid == "largest" || o.grid == "both")
-        BenchGrid("largest", largest, o, triad);
+        BenchGrid("largest", largest, o, triad, peakLargest);
     return 0;
 }

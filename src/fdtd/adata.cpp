@@ -5,8 +5,6 @@
 #include <new>
 #include <utility>
 
-#include "platform/memory.h"
-
 namespace {
 // Byte sizes are computed in 32 bits; a product that overflows becomes the
 // largest unsigned value, so that the allocation fails.
@@ -78,10 +76,6 @@ bool CAData::AllocateGrid(int nx, int ny, int nz)
     if (count > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
         throw std::bad_alloc();
     m_grid = AllocZeroed<FieldCell>(count);
-    // The cells are written whole (by a run's store or a case file's load):
-    // in huge pages that takes a fraction of the page faults.
-    if (size_t{count} * sizeof(FieldCell) >= (size_t{4} << 20))
-        AdviseHugePages(m_grid, size_t{count} * sizeof(FieldCell));
     m_cellCount = static_cast<int32_t>(count);
     m_strideX = static_cast<int32_t>(nb * nc);
     m_strideY = static_cast<int32_t>(nc);

@@ -17,8 +17,9 @@ constexpr size_t kAlign = 64;
 constexpr size_t kMapThreshold = size_t{4} << 20;
 // Floats between two writes that give a fresh array its pages (one a page).
 constexpr int64_t kPageFloats = 4096 / sizeof(float);
-// Floats of each array stored back between two releases of their pages.
-constexpr int64_t kReleaseFloats = int64_t{1} << 18;
+// Floats of each array stored back between two releases of their pages:
+// small, since every slice holds one such block of both copies at a time.
+constexpr int64_t kReleaseFloats = int64_t{1} << 15;
 
 size_t ByteSize(size_t count)
 {
