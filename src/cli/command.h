@@ -44,3 +44,7 @@ const std::vector<CommandSpec>& Commands();
 
 CommandSpec InfoCommand();
 CommandSpec RunCommand();
+CommandSpec SearchCommand();
+#ifdef TALLOWMERE_HAVE_RENDER
+CommandSpec RenderCommand(); // needs the Qt layer
+#endif

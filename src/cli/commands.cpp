@@ -225,7 +225,14 @@ void AddThreadsOption(CLI::App& command, CliOptions& o)
 
 const std::vector<CommandSpec>& Commands()
 {
-    static const std::vector<CommandSpec> list = {InfoCommand(), RunCommand()};
+    static const std::vector<CommandSpec> list = {
+        InfoCommand(),
+        RunCommand(),
+        SearchCommand(),
+#ifdef TALLOWMERE_HAVE_RENDER
+        RenderCommand(),
+#endif
+    };
     return list;
 }
 

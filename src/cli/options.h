@@ -16,6 +16,8 @@ struct CliOptions {
     std::optional<int> threads;
     std::optional<std::string> out;
     bool force = false; // --force: an existing output may be replaced
+    std::string plane = "all";       // search --plane: xy, xz, yz or all
+    std::optional<std::string> from; // search --from X,Y: a view pixel
 };
 
 // Thrown for bad usage: unknown options, missing values, unknown --set names,

@@ -1,5 +1,7 @@
 #include "fdtd/adata.h"
 
+#include "case/aparam.h"
+
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -89,6 +91,9 @@ bool CAData::AllocateGrid(int nx, int ny, int nz)
     AllocFace(m_farY, NA, 3, NC, 3 * NC, NC);
     AllocFace(m_nearZ, NA, NB, 2, 2 * NB, 2);
     AllocFace(m_farZ, NA, NB, 3, 3 * NB, 3);
+    m_nx = nx;
+    m_ny = ny;
+    m_nz = nz;
     return true;
 }
 
@@ -103,6 +108,7 @@ bool CAData::FreeGrid()
     m_levelAbc = nullptr;
     for (FaceHistory* face : {&m_nearX, &m_farX, &m_nearY, &m_farY, &m_nearZ, &m_farZ})
         ReleaseFace(*face);
+    m_nx = m_ny = m_nz = 0;
     m_valid = false;
     return true;
 }
@@ -126,4 +132,13 @@ void CAData::Swap(CAData& other) noexcept
     std::swap(m_dt, other.m_dt);
     std::swap(m_abcStart, other.m_abcStart);
     std::swap(m_revision, other.m_revision);
+    std::swap(m_nx, other.m_nx);
+    std::swap(m_ny, other.m_ny);
+    std::swap(m_nz, other.m_nz);
+}
+
+bool CellsMatch(const CAParam& param, const CAData& data)
+{
+    return data.m_valid && data.m_grid != nullptr && data.m_nx == param.m_xCells &&
+           data.m_ny == param.m_yCells && data.m_nz == param.m_zCells;
 }

@@ -69,6 +69,12 @@ public:
     float m_dt = 1.0e-6f;
     int32_t m_abcStart = 0;
     int32_t m_revision = 0;
+    // The cell counts (nx, ny, nz) the arrays were allocated for; all zero
+    // while nothing is allocated. Not stored: a load allocates for the
+    // loaded case.
+    int32_t m_nx = 0;
+    int32_t m_ny = 0;
+    int32_t m_nz = 0;
 
     // Node index of (i, j, k).
     int64_t Index(int i, int j, int k) const
@@ -79,10 +85,12 @@ public:
     const FieldCell& Cell(int i, int j, int k) const { return m_grid[Index(i, j, k)]; }
 
     // Frees any previous arrays, allocates zeroed cells and tables for
-    // (nx+1)(ny+1)(nz+1) nodes and the six face buffers. Throws
+    // (nx+1)(ny+1)(nz+1) nodes and the six face buffers, and records
+    // (nx, ny, nz). Throws
     // std::bad_alloc on failure; never returns false.
     bool AllocateGrid(int nx, int ny, int nz);
-    // Releases every array; m_valid false. Always true; harmless when empty.
+    // Releases every array; m_valid false, dimensions zero. Always true;
+    // harmless when empty.
     bool FreeGrid();
 
     // Exchanges everything with another store (m_param included).
@@ -97,3 +105,9 @@ public:
     // only once every cell was read.
     void LoadGridRecord(Archive& ar, const GridRecordHeader& header);
 };
+
+// True when the grid holds a computed field for exactly the case's cell
+// counts. Every reader of cells outside the engine asks this first and, when
+// it is false, behaves as if there were no data: entries taken without
+// validation can leave counts in the case that the grid was not made for.
+bool CellsMatch(const CAParam& param, const CAData& data);

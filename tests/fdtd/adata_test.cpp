@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "case/aparam.h"
 #include "platform/archive.h"
 
 namespace {
@@ -225,4 +226,55 @@ TEST(GridRecord, CutInsideTheCellsLeavesNoValidField)
     Archive in(source);
     EXPECT_THROW(back.Serialize(in), ArchiveError);
     EXPECT_FALSE(back.m_valid);
+}
+
+TEST(GridStore, RecordsTheDimensionsItWasAllocatedFor)
+{
+    CAData data;
+    EXPECT_EQ(data.m_nx + data.m_ny + data.m_nz, 0);
+    data.AllocateGrid(6, 6, 4);
+    data.AllocateGrid(9, 7, 5);
+    EXPECT_EQ(data.m_nx, 9);
+    EXPECT_EQ(data.m_ny, 7);
+    EXPECT_EQ(data.m_nz, 5);
+
+    CAData other;
+    other.Swap(data);
+    EXPECT_EQ(other.m_nx, 9);
+    EXPECT_EQ(other.m_nz, 5);
+    EXPECT_EQ(data.m_nx, 0);
+
+    other.FreeGrid();
+    EXPECT_EQ(other.m_nx + other.m_ny + other.m_nz, 0);
+}
+
+// The gate of every reader of cells: a complete field allocated for
+// exactly the case's cell counts.
+TEST(GridStore, CellsMatchOnlyTheCaseTheFieldWasComputedFor)
+{
+    struct Row {
+        const char* what;
+        int nx, ny, nz; // the case's counts
+        bool valid, allocated, match;
+    };
+    const Row rows[] = {
+        {"same counts, complete field", 21, 21, 11, true, true, true},
+        {"field not complete", 21, 21, 11, false, true, false},
+        {"no grid", 21, 21, 11, true, false, false},
+        {"x cells differ", 23, 21, 11, true, true, false},
+        {"y cells differ", 21, 19, 11, true, true, false},
+        {"z cells differ", 21, 21, 13, true, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CAParam param;
+        param.m_xCells = r.nx;
+        param.m_yCells = r.ny;
+        param.m_zCells = r.nz;
+        CAData data;
+        if (r.allocated)
+            data.AllocateGrid(21, 21, 11);
+        data.m_valid = r.valid;
+        EXPECT_EQ(CellsMatch(param, data), r.match);
+    }
 }

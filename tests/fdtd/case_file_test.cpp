@@ -337,6 +337,7 @@ TEST_F(CaseFileTest, RoundTripWithFieldIsBitExact)
     EXPECT_EQ(grid.m_param, &loaded);
     EXPECT_EQ(grid.m_dt, 4.0e-10f);
     EXPECT_TRUE(grid.m_valid);
+    EXPECT_TRUE(CellsMatch(loaded, grid)); // allocated for the loaded counts
     ASSERT_EQ(grid.m_cellCount, data.m_cellCount);
     EXPECT_EQ(grid.m_strideX, data.m_strideX);
     EXPECT_EQ(grid.m_strideY, data.m_strideY);

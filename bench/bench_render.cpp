@@ -1,0 +1,109 @@
+// Painting the field view of the default case (201 x 201 x 101 cells) with
+// Qt: each plane into the 700 x 748 image of the screen, one PDF page and
+// one SVG drawing, timed after the field and Recompute are done.
+//
+//   bench_render [--steps N] [--repeat N]
+//
+// The field is computed once first on every usable processor; --steps
+// shortens that run; --repeat sets how many paints are timed (default 50).
+#include <QBuffer>
+#include <QGuiApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "case/aparam.h"
+#include "case/validate.h"
+#include "fdtd/adata.h"
+#include "fdtd/fdtd.h"
+#include "platform/notify.h"
+#include "platform/user_message.h"
+#include "qt/view_render.h"
+
+namespace {
+
+class NoNotify : public INotify {
+public:
+    void Post(uint32_t) override {}
+};
+
+class PrintMessages : public IUserMessage {
+public:
+    void Show(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    bool AskYesNo(const std::string&) override { return false; }
+};
+
+template <typename Work>
+double MillisecondsPer(int repeat, Work work)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int n = 0; n < repeat; ++n) work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / repeat;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int steps = 0, repeat = 50;
+    for (int n = 1; n + 1 < argc; n += 2) {
+        if (std::strcmp(argv[n], "--steps") == 0) steps = std::atoi(argv[n + 1]);
+        if (std::strcmp(argv[n], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[n + 1]));
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
+
+    CAParam param;
+    PrintMessages messages;
+    if (!Validate(param, messages)) return 1;
+    CAData data;
+    data.m_param = &param;
+    {
+        NoNotify notify;
+        CFDTD engine;
+        engine.m_param = &param;
+        engine.m_data = &data;
+        engine.m_notifyWnd = &notify;
+        engine.m_messages = &messages;
+        if (!engine.Setup()) return 1;
+        if (steps > 0 && steps < param.m_stepCount) param.m_stepCount = steps;
+        if (!engine.Run() || engine.m_step != param.m_stepCount) {
+            std::fprintf(stderr, "bench_render: the run did not complete\n");
+            return 3;
+        }
+    }
+    data.m_valid = true;
+
+    const char* names[] = {"x-y", "x-z", "y-z"};
+    for (int plane = 0; plane < 3; ++plane) {
+        param.m_viewPlane = plane;
+        const auto t0 = std::chrono::steady_clock::now();
+        COffscreenView view(param, data, false, Point{450, 300});
+        const double setup = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double image = MillisecondsPer(repeat, [&] { view.Image(); });
+        const double png = MillisecondsPer(repeat, [&] {
+            QByteArray bytes;
+            QBuffer out(&bytes);
+            out.open(QIODevice::WriteOnly);
+            view.WritePng(out);
+        });
+        const double svg = MillisecondsPer(std::max(1, repeat / 5), [&] {
+            QByteArray bytes;
+            QBuffer out(&bytes);
+            out.open(QIODevice::WriteOnly);
+            view.WriteSvg(out);
+        });
+        const double pdf = MillisecondsPer(std::max(1, repeat / 5), [&] {
+            QByteArray bytes;
+            QBuffer out(&bytes);
+            out.open(QIODevice::WriteOnly);
+            view.WritePdf(out);
+        });
+        std::printf("%s plane: view with Recompute %.1f ms; paint %.2f ms, PNG %.2f ms, SVG %.2f ms, PDF page %.2f ms\n",
+                    names[plane], setup, image, png, svg, pdf);
+    }
+    return 0;
+}

@@ -1,0 +1,99 @@
+// tallowmere-cli search: the field view's search simulation on a computed
+// case, laid out as the desktop view at 96 dpi.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "case/aparam.h"
+#include "cli/case_printer.h"
+#include "cli/cli_case.h"
+#include "cli/cli_messages.h"
+#include "cli/command.h"
+#include "cli/search_report.h"
+#include "fdtd/adata.h"
+#include "view/curve_wnd.h"
+#include "view/resources.h"
+#include "view/wnd_par.h"
+
+namespace {
+
+int CmdSearch(const CliOptions& opts)
+{
+    if (!opts.caseFile)
+        throw UsageError{"search needs a case file with a computed field"};
+    const std::vector<int> planes = ParsePlaneChoice(opts.plane);
+    std::optional<Point> from;
+    if (opts.from)
+        from = ParseViewPixel(*opts.from);
+
+    CAParam param;
+    CAData data;
+    PrepareValidCase(opts, param, data);
+    if (!data.m_valid)
+        throw CliFailure{kExitUsage, *opts.caseFile + " holds no computed field (compute it with "
+                                                      "'tallowmere-cli run')"};
+    if (!CellsMatch(param, data))
+        throw CliFailure{kExitUsage, "the cell counts of the case (" + std::to_string(param.m_xCells) +
+                                         " x " + std::to_string(param.m_yCells) + " x " +
+                                         std::to_string(param.m_zCells) +
+                                         ") are not those of its computed field (" +
+                                         std::to_string(data.m_nx) + " x " + std::to_string(data.m_ny) +
+                                         " x " + std::to_string(data.m_nz) + ")"};
+
+    // The view as the dialog creates it on a 96 dpi screen, then the
+    // display refresh of a successful validation.
+    CResources res;
+    res.InitialiseForDialog();
+    StderrMessages messages;
+    CCurveWnd wnd;
+    wnd.m_res = &res;
+    wnd.m_param = &param;
+    wnd.m_data = &data;
+    wnd.m_messages = &messages;
+    wnd.OnCreate(ClientRectOf(wnd.m_par.WindowRect(96)));
+    wnd.OnCaseValidated();
+    if (!wnd.Recompute())
+        throw CliFailure{kExitUsage, ""};
+    if (from) {
+        // A right click in the x-y map.
+        const Rect& map = wnd.m_layout[kPlaneXY].map.rect;
+        if (!map.Contains(*from))
+            throw UsageError{"--from " + *opts.from + " is not inside the x-y map (x " +
+                             std::to_string(map.left) + " to " + std::to_string(map.right - 1) +
+                             ", y " + std::to_string(map.top) + " to " +
+                             std::to_string(map.bottom - 1) + ")"};
+        wnd.m_startPoint = *from;
+        wnd.m_startSet = true;
+        wnd.SelectPlane(kPlaneXY);
+        wnd.SearchChosenPoint();
+    }
+
+    const std::string text = opts.json ? JsonText(SearchResultJson(wnd, planes, from.has_value()))
+                                       : SearchResultText(wnd, planes, from.has_value());
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? kExitOk : kExitRunFailed;
+}
+
+} // namespace
+
+CommandSpec SearchCommand()
+{
+    return {"search",
+            "Simulate the searches in the view of a computed case: the path families of each plane "
+            "and, with --from, the search from a chosen point.",
+            "The view is laid out as on a 96 dpi screen (client area 700 x 748 pixels); --from X,Y\n"
+            "is a pixel of the x-y map, as a right click there would choose it. With --json one\n"
+            "object: planes (plane, noPaths, paths with slot and both halves: direction,\n"
+            "endStatus, turnIndex, count, points) and, with --from, chosen (shown, halves,\n"
+            "pathLength in metres, distance with count, values and offsets).\n",
+            [](CLI::App& c, CliOptions& o) {
+                AddCaseArguments(c, o);
+                c.get_option("FILE")->description("case file with a computed field");
+                c.add_option("--plane", o.plane, "the planes to report: xy, xz, yz or all (default)")
+                    ->type_name("PLANE");
+                c.add_option("--from", "start a search at this view pixel of the x-y map")
+                    ->type_name("X,Y")
+                    ->each([&o](const std::string& v) { o.from = v; });
+                AddJsonFlag(c, o);
+            },
+            CmdSearch};
+}

@@ -1,0 +1,104 @@
+#include "qt/view_widget.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "qt/qpainter_draw_context.h"
+#include "view/curve_wnd.h"
+#include "view/wnd_par.h"
+
+CViewWidget::CViewWidget(CCurveWnd& view, QWidget* parent) : QFrame(parent), m_view(view)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(kClientEdge);
+    // The view paints every pixel of its client area itself.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+CViewWidget::~CViewWidget()
+{
+    if (m_view.m_host == this) m_view.m_host = nullptr;
+}
+
+void CViewWidget::Create(const Rect& rect)
+{
+    setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+    setFixedSize(rect.Width(), rect.Height());
+    m_view.m_host = this;
+    m_view.OnCreate(ClientRect());
+}
+
+Rect CViewWidget::ClientRect() const
+{
+    const QRect c = contentsRect();
+    return {0, 0, c.width(), c.height()};
+}
+
+void CViewWidget::Invalidate(bool)
+{
+    m_pending += contentsRect();
+    update(contentsRect());
+}
+
+void CViewWidget::InvalidateRect(const Rect& box, bool)
+{
+    const QRect r = QRect(box.left, box.top, box.Width(), box.Height())
+                        .translated(contentsRect().topLeft())
+                        .intersected(contentsRect());
+    if (r.isEmpty()) return;
+    m_pending += r;
+    update(r);
+}
+
+void CViewWidget::UpdateNow()
+{
+    if (m_pending.isEmpty()) return;
+    const QRegion region = m_pending;
+    m_pending = QRegion();
+    repaint(region);
+}
+
+// Qt routes the mouse to the widget a button was pressed in until every
+// button is released; capture and release only follow that state.
+void CViewWidget::Capture() { m_captured = true; }
+void CViewWidget::Release() { m_captured = false; }
+
+void CViewWidget::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    m_pending -= event->region();
+    QPainter painter(this);
+    painter.setClipRegion(event->region().intersected(contentsRect()));
+    painter.translate(contentsRect().topLeft());
+    QPainterDrawContext dc(painter, logicalDpiY());
+    m_view.OnPaint(dc);
+}
+
+Point CViewWidget::ClientPoint(const QMouseEvent* event) const
+{
+    const QPoint p = event->position().toPoint() - contentsRect().topLeft();
+    return {p.x(), p.y()};
+}
+
+void CViewWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_view.OnLButtonDown(ClientPoint(event));
+    else if (event->button() == Qt::RightButton)
+        m_view.OnRButtonDown(ClientPoint(event));
+    else
+        QFrame::mousePressEvent(event);
+}
+
+void CViewWidget::mouseMoveEvent(QMouseEvent* event) { m_view.OnMouseMove(ClientPoint(event)); }
+
+void CViewWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_view.OnLButtonUp(ClientPoint(event));
+    else if (event->button() == Qt::RightButton)
+        m_view.OnRButtonUp(ClientPoint(event));
+    else
+        QFrame::mouseReleaseEvent(event);
+}

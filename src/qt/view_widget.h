@@ -1,0 +1,50 @@
+#pragma once
+// The window of the field view: a child widget with a 2-pixel sunken frame
+// (so that at 96 dpi the client area of the view's 704 x 752 rectangle is
+// 700 x 748 pixels) that paints through the view and forwards the mouse.
+#include <QFrame>
+#include <QRegion>
+
+#include "platform/geometry.h"
+#include "view/view_host.h"
+
+class CCurveWnd;
+class QMouseEvent;
+class QPaintEvent;
+
+class CViewWidget : public QFrame, public IViewHost {
+    Q_OBJECT
+public:
+    // The view's pointers to the resources, the case and the grid store
+    // must be set already.
+    CViewWidget(CCurveWnd& view, QWidget* parent = nullptr);
+    ~CViewWidget() override;
+
+    // Places the window at `rect` (parent client pixels, frame included),
+    // becomes the view's host and creates the view on the client area.
+    void Create(const Rect& rect);
+
+    // The client area, frame excluded, in the view's pixels.
+    Rect ClientRect() const;
+    bool Captured() const { return m_captured; }
+
+    // IViewHost
+    void Invalidate(bool erase) override;
+    void InvalidateRect(const Rect& box, bool erase) override;
+    void UpdateNow() override;
+    void Capture() override;
+    void Release() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    Point ClientPoint(const QMouseEvent* event) const;
+
+    CCurveWnd& m_view;
+    QRegion m_pending;  // widget pixels marked for repainting, not painted yet
+    bool m_captured = false;
+};

@@ -1,0 +1,79 @@
+#include "view/curve_wnd.h"
+
+#include "case/aparam.h"
+#include "fdtd/adata.h"
+#include "platform/user_message.h"
+#include "view/resources.h"
+#include "view/view_host.h"
+
+CCurveWnd::CCurveWnd() : m_paths(std::make_unique<PathTable>())
+{
+    // Superseded on creation, once the resources exist.
+    InitCurves();
+}
+
+CCurveWnd::~CCurveWnd() = default;
+
+void CCurveWnd::OnCreate(const Rect& clientRect)
+{
+    m_clientRect = clientRect;
+    InitCurves();
+    InitPathRecords();
+}
+
+void CCurveWnd::ComputeLayout()
+{
+    ::ComputeLayout(m_clientRect, m_par, m_layoutCase, m_layout);
+}
+
+void CCurveWnd::OnCaseValidated()
+{
+    if (!m_param)
+        return;
+    m_layoutCase = LayoutCaseOf(*m_param);
+    m_par.SetSideHeight(m_layoutCase.nx, m_layoutCase.nz);
+    ComputeLayout();
+}
+
+void CCurveWnd::SelectPlane(int plane)
+{
+    if (plane < 0 || plane >= kPlaneCount)
+        return;
+    m_curProfile = &m_layout[plane].profile;
+    m_curMap = &m_layout[plane].map;
+}
+
+bool CCurveWnd::HasData() const
+{
+    return m_param && m_data && CellsMatch(*m_param, *m_data) &&
+           m_layoutCase.nx == m_data->m_nx && m_layoutCase.ny == m_data->m_ny &&
+           m_layoutCase.nz == m_data->m_nz;
+}
+
+bool CCurveWnd::Recompute()
+{
+    if (!HasData()) {
+        if (m_messages)
+            m_messages->Show("No valid data available.");
+        return false;
+    }
+    m_chosenPath.shown = false;
+    ComputeLayout();
+    ResetProfiles();
+    ComputeProfile(kPlaneXZ);
+    ComputeProfile(kPlaneYZ);
+    TraceFamilies();
+    if (m_startSet) {
+        SelectPlane(kPlaneXY);
+        SearchChosenPoint();
+    }
+    // A chosen-point search that keeps no sense hides its path; the curve of
+    // an earlier search (or the reset's placeholder count) must go with it.
+    if (!m_chosenPath.shown)
+        m_distanceCurve.shown = false;
+    if (m_host) {
+        m_host->Invalidate(true);
+        m_host->UpdateNow();
+    }
+    return true;
+}

@@ -1,0 +1,181 @@
+#pragma once
+// The field view's window object without a window: its state, the curve and
+// path-record initialisation on creation, and the recomputation after a
+// result. Painting and the mouse are added by the drawing layer; the host
+// window is reached through IViewHost.
+#include <memory>
+
+#include "platform/geometry.h"
+#include "view/curve_data.h"
+#include "view/layout.h"
+#include "view/path_record.h"
+#include "view/wnd_par.h"
+#include "search/search.h"
+
+class CAData;
+class CAParam;
+class DrawContext;
+class CResources;
+class IUserMessage;
+class IViewHost;
+class CSearch;
+
+class CCurveWnd {
+public:
+    CCurveWnd();
+    virtual ~CCurveWnd();
+    CCurveWnd(const CCurveWnd&) = delete;
+    CCurveWnd& operator=(const CCurveWnd&) = delete;
+
+    bool m_onScreen = false;     // true while painting the window, false while printing
+    Rect m_clientRect;           // client rectangle, taken once on creation
+    bool m_leftDrag = false;     // left-button drag in progress
+    Point m_mouse;               // last mouse position, client pixels
+    bool m_rightDrag = false;    // right-button drag in progress
+    Rect m_readoutRect;          // rectangle of the last read-out box
+    CWndPar m_par;               // pixel sizes of the view
+    CResources* m_res = nullptr; // the dialog's drawing resources, not owned
+    CAParam* m_param = nullptr;  // the dialog's case, not owned
+    CAData* m_data = nullptr;    // the dialog's grid store, not owned
+    CurveData m_profile[kPlaneCount][kProfileComponents]; // [plane][component]
+    std::unique_ptr<PathTable> m_paths; // allocated at construction, zeroed
+    bool m_startSet = false;     // a search start point was chosen in the x-y plane
+    Point m_startPoint;          // that start point, client pixels
+    PathRecord m_chosenPath;     // the path from the chosen start point
+    CurveData m_distanceCurve;   // "Relative Distance Indication"
+    double m_pathLength = 0;     // length of the chosen-point path, metres
+    ProfileFrame* m_curProfile = nullptr; // profile frame of the plane being handled
+    MapFrame* m_curMap = nullptr;         // map frame of the plane being handled
+    PlaneLayouts m_layout;       // frames of the planes x-y, x-z, y-z
+
+    // Not owned; set by the host before creation. Messages to the user
+    // ("No valid data available.") and the host window.
+    IUserMessage* m_messages = nullptr;
+    IViewHost* m_host = nullptr;
+    // The layout's part of the case at its last successful validation.
+    LayoutCase m_layoutCase;
+
+
+    // Window creation: stores the client rectangle, initialises the curves
+    // and the path records. m_res must be set.
+    void OnCreate(const Rect& clientRect);
+
+    // Rebuilds the three plane layouts from the client rectangle, the pixel
+    // sizes and the case as last validated.
+    void ComputeLayout();
+    // The view's part of every successful validation of the case: the side
+    // maps' height, then the layout.
+    void OnCaseValidated();
+
+    // Points m_curProfile and m_curMap at the frames of `plane` (0..2).
+    void SelectPlane(int plane);
+
+    // Curve initialisation of window creation.
+    void InitCurves();
+    // Path-record initialisation of window creation.
+    void InitPathRecords();
+    // Every curve of the x-z and y-z rows not shown, count nx; the distance
+    // curve's count 384.
+    void ResetProfiles();
+    // Fills the four curves of row `plane` (1 or 2) from the grid; any other
+    // plane, or a grid that does not hold the case's field, changes nothing.
+    // Makes the plane's frames current.
+    void ComputeProfile(int plane);
+
+    // Samples the profiles, traces the families of the three planes,
+    // repeats a chosen-point search and repaints. False, with the message
+    // "No valid data available." and nothing changed, unless the grid holds
+    // the field of the case as last validated.
+    bool Recompute();
+    // Whether the grid holds the field of the case, and the layout was
+    // built for the same cell counts.
+    bool HasData() const;
+
+    // Recompute's search steps: the families of the three planes, and the
+    // search from m_startPoint with the x-y frames current.
+    void TraceFamilies();
+    void SearchChosenPoint();
+    // The search simulation over this view's case, grid, frames and records.
+    // m_param and m_data must be set.
+    CSearch Search();
+
+    // --- Painting (curve_wnd_paint.cpp) ---
+    // The paint sequence: layout, title, profile graph, plane map, the
+    // read-outs of the drags in progress and, on paper only, the parameter block.
+    void PaintAll(DrawContext& dc);
+    // The window's paint: white background, then PaintAll on screen.
+    void OnPaint(DrawContext& dc);
+    // The view plane that is drawn: the case's, with 3 and any value out of
+    // range drawn as the x-y plane.
+    int DrawnPlane() const;
+
+    // --- Plane map (draw_map.cpp) ---
+    void DrawMap(DrawContext& dc);
+    void DrawGrid(DrawContext& dc, const Rect& frame, const AxisData& vAxis, const AxisData& hAxis,
+                  bool distanceMode);
+    void DrawVAxis(DrawContext& dc, const Rect& frame, const AxisData& vAxis, bool distanceMode);
+    void DrawHAxis(DrawContext& dc, const Rect& frame, const AxisData& hAxis, bool distanceMode);
+    void DrawPathRecord(DrawContext& dc, int plane, int slot);
+    void DrawChosenPath(DrawContext& dc);
+    void DrawRing(DrawContext& dc);
+    void DrawSource(DrawContext& dc);
+
+    // --- Profile and distance graphs (draw_profiles.cpp) ---
+    void DrawProfiles(DrawContext& dc);
+    void DrawCurve(DrawContext& dc, int plane, int component);
+    void DrawLegend(DrawContext& dc);
+    // Where the segment from `inside` to `outside` leaves `rect`.
+    static Point ClipPoint(const Rect& rect, Point inside, Point outside);
+
+    // --- Annotations (draw_annotations.cpp) ---
+    void DrawTitle(DrawContext& dc);
+    void DrawProbe(DrawContext& dc);
+    void DrawCellReadout(DrawContext& dc);
+    void DrawParameterBlock(DrawContext& dc);
+    // The read-out box beside `at` (left of it right of the current map's
+    // source, else right of it), 2 * boxHalfWidth by 2 * boxHalfHeight.
+    Rect ReadoutBox(Point at) const;
+    // The cell under m_mouse in the map painted last: the dipole's column at
+    // the search plane's level with the two in-plane indices replaced.
+    CellTriple ReadoutCell();
+
+    // --- Mouse (curve_wnd_mouse.cpp) ---
+    void OnLButtonDown(Point point);
+    void OnRButtonDown(Point point);
+    void OnMouseMove(Point point);
+    void OnLButtonUp(Point point);
+    void OnRButtonUp(Point point);
+    // Inside the map painted last (left and top edges in, right and bottom out).
+    bool InsideMap(Point point) const;
+    // Start point cleared: no chosen path, no distance curve, x-z profile
+    // sampled again.
+    void ClearStartPoint();
+    // Set by the dialog while a run writes the cells: the view then reads no
+    // cells. The probe shows cell indices only, and a chosen-point search or
+    // a start-point clearing asked for meanwhile is carried out at the run's
+    // end (when the flag is cleared).
+    void SetRunActive(bool active);
+    bool RunActive() const { return m_runActive; }
+
+    // Path record of a family: plane 0..2, slot 0..31.
+    PathRecord& Path(int plane, int slot) { return (*m_paths)[plane][slot]; }
+    const PathRecord& Path(int plane, int slot) const { return (*m_paths)[plane][slot]; }
+
+private:
+    // Invalidate the whole client area without erasing, update at once.
+    void Repaint();
+    // Chooses the start point and searches from it.
+    void ChooseStartPoint(Point point);
+    bool m_runActive = false;
+    bool m_pendingClear = false;       // a start-point clearing waits for the run's end
+    bool m_pendingStart = false;       // a chosen-point search waits for the run's end
+    Point m_pendingStartPoint;
+};
+
+// One cell's stored H components, unaveraged, with Htot over all three.
+struct CellSample {
+    double hx = 0, hy = 0, hz = 0, htot = 0;
+};
+// The sample of cell (i, j, k); false (and nothing read) when the grid does
+// not hold the case's field or the cell is outside the case's grid.
+bool SampleCell(const CAParam& param, const CAData& data, int i, int j, int k, CellSample& out);

@@ -1,0 +1,120 @@
+// The mouse: probing under the left button, cell indices under the right
+// button in the side planes, a chosen start point by a right click in the
+// x-y plane, and clearing it by a click outside the map.
+#include "case/aparam.h"
+#include "view/curve_wnd.h"
+#include "view/view_host.h"
+
+bool CCurveWnd::InsideMap(Point point) const
+{
+    return m_curMap && m_curMap->rect.Contains(point);
+}
+
+void CCurveWnd::Repaint()
+{
+    if (!m_host) return;
+    m_host->Invalidate(false);
+    m_host->UpdateNow();
+}
+
+void CCurveWnd::ClearStartPoint()
+{
+    m_startSet = false;
+    m_chosenPath.shown = false;
+    m_distanceCurve.shown = false;
+    // Sampling makes the x-z frames current; the next click must still find
+    // the map painted last, even before the repaint has run.
+    ProfileFrame* const profile = m_curProfile;
+    MapFrame* const map = m_curMap;
+    ComputeProfile(kPlaneXZ);
+    m_curProfile = profile;
+    m_curMap = map;
+}
+
+void CCurveWnd::ChooseStartPoint(Point point)
+{
+    m_startPoint = point;
+    m_startSet = true;
+    SelectPlane(kPlaneXY);
+    SearchChosenPoint();
+    // A search that keeps neither sense shows no distance curve either.
+    if (!m_chosenPath.shown) m_distanceCurve.shown = false;
+}
+
+void CCurveWnd::OnLButtonDown(Point point)
+{
+    if (InsideMap(point)) {
+        m_mouse = point;
+        m_leftDrag = true;
+        if (m_host) m_host->Capture();
+        Repaint();
+    } else if (m_startSet || m_pendingStart) {
+        if (m_runActive) {
+            m_pendingClear = true;
+            m_pendingStart = false;
+        } else {
+            ClearStartPoint();
+        }
+        Repaint();
+    }
+}
+
+void CCurveWnd::OnRButtonDown(Point point)
+{
+    if (!InsideMap(point)) {
+        if (m_runActive) {
+            m_pendingClear = true;
+            m_pendingStart = false;
+        } else {
+            ClearStartPoint();
+        }
+        Repaint();
+        return;
+    }
+    m_mouse = point;
+    if (DrawnPlane() == kPlaneXY) {
+        if (m_runActive) {
+            m_pendingStart = true;
+            m_pendingStartPoint = point;
+        } else {
+            ChooseStartPoint(point);
+        }
+    } else {
+        m_rightDrag = true;
+        if (m_host) m_host->Capture();
+    }
+    Repaint();
+}
+
+void CCurveWnd::OnMouseMove(Point point)
+{
+    if (!InsideMap(point) || !(m_leftDrag || m_rightDrag)) return;
+    m_mouse = point;
+    if (!m_host) return;
+    m_host->InvalidateRect(m_readoutRect, false);
+    m_host->UpdateNow();
+}
+
+void CCurveWnd::OnLButtonUp(Point)
+{
+    m_leftDrag = false;
+    Repaint();
+    if (m_host) m_host->Release();
+}
+
+void CCurveWnd::OnRButtonUp(Point)
+{
+    m_rightDrag = false;
+    Repaint();
+    if (m_host) m_host->Release();
+}
+
+void CCurveWnd::SetRunActive(bool active)
+{
+    m_runActive = active;
+    if (active || !(m_pendingClear || m_pendingStart)) return;
+    if (m_pendingClear) ClearStartPoint();
+    if (m_pendingStart) ChooseStartPoint(m_pendingStartPoint);
+    m_pendingClear = m_pendingStart = false;
+    Repaint();
+}
