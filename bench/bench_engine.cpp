@@ -11,7 +11,8 @@
 // Every figure is the median of --repeat runs (3 unless told).
 //
 //   bench_engine [--steps N] [--repeat N] [--grid default|largest|both]
-//                [--threads 1,2,4] [--no-reference] [--no-process] [--cli PATH]
+//                [--threads 1,2,4] [--variant portable|avx2|avx512|all]
+//                [--no-reference] [--no-process] [--cli PATH]
 //
 // --steps shortens the engine runs (the `run` command always does the whole
 // case); the largest grid runs at most 60 steps unless --steps says more.
@@ -114,7 +115,7 @@ struct Phases {
 
 // The fast path phase by phase (as the engine's run does it), then the
 // engine's own run of the same case and threads.
-Phases FastPhases(const CAParam& validated, int threads, int steps)
+Phases FastPhases(const CAParam& validated, int threads, int steps, FastKernelVariant variant)
 {
     Phases ph;
     {
@@ -126,7 +127,7 @@ Phases FastPhases(const CAParam& validated, int threads, int steps)
         const int stepCount = steps > 0 ? std::min(steps, e.param.m_stepCount) : e.param.m_stepCount;
         t0 = Clock::now();
         std::atomic<bool> stop{false};
-        const std::unique_ptr<IStepper> fast = StartFastStepper(e.param, e.data, FastStart::ZeroCells, threads, stop);
+        const std::unique_ptr<IStepper> fast = StartFastStepper(e.param, e.data, FastStart::ZeroCells, threads, stop, variant);
         if (!fast)
             return ph;
         ph.start = Since(t0);
@@ -327,6 +328,7 @@ struct Options {
     bool reference = true;
     bool process = true;
     std::string cli;
+    std::vector<FastKernelVariant> variants;
 };
 
 void BenchGrid(const std::string& name, const CAParam& param, const Options& o, double triad, long peak)
@@ -363,13 +365,16 @@ void BenchGrid(const std::string& name, const CAParam& param, const Options& o, 
         }
     }
 
-    std::printf("%-8s %8s %8s %8s %8s %8s %10s %8s %8s %9s\n", "threads", "setup s", "start s", "steps s",
+    std::printf("fast path (run s: the engine's whole run, with the variant a run picks: %s)\n",
+                FastKernels(PreferredFastKernels())->name);
+    std::printf("%-8s %-9s %8s %8s %8s %8s %8s %10s %8s %8s %12s\n", "threads", "variant", "setup s", "start s", "steps s",
                 "store s", "run s", "Mcells/s", "x ref", "run/step", "GB/s");
-    for (int t : o.threads) {
+    for (int t : o.threads)
+      for (FastKernelVariant variant : o.variants) {
         std::vector<double> setup, start, step, store, run;
         bool ok = true;
         for (int r = 0; r < o.repeat && ok; ++r) {
-            const Phases ph = FastPhases(param, t, steps);
+            const Phases ph = FastPhases(param, t, steps, variant);
             ok = ph.ok;
             setup.push_back(ph.setup);
             start.push_back(ph.start);
@@ -378,14 +383,14 @@ void BenchGrid(const std::string& name, const CAParam& param, const Options& o, 
             run.push_back(ph.run);
         }
         if (!ok) {
-            std::printf("%-8d failed\n", t);
+            std::printf("%-8d %-9s failed\n", t, FastKernels(variant)->name);
             continue;
         }
         const double rate = cellSteps / Median(step) / 1e6;
         // Two sweeps a step, each reading six arrays and writing three: 36
         // bytes a node per half step, 72 a step.
         const double bytes = 72.0 * cellSteps / Median(step);
-        std::printf("%-8d %8s %8s %8s %8s %8s %10s %8s %8s %9s\n", t, Fixed(Median(setup), 3).c_str(),
+        std::printf("%-8d %-9s %8s %8s %8s %8s %8s %10s %8s %8s %12s\n", t, FastKernels(variant)->name, Fixed(Median(setup), 3).c_str(),
                     Fixed(Median(start), 3).c_str(), Fixed(Median(step), 3).c_str(), Fixed(Median(store), 3).c_str(),
                     Fixed(Median(run), 3).c_str(), Fixed(rate, 1).c_str(),
                     refRate > 0 ? (Fixed(rate / refRate, 2) + "x").c_str() : "-",
@@ -451,13 +456,18 @@ int main(int argc, char** argv)
             o.threads = ParseList(argv[++a]);
         } else if (arg == "--cli" && hasValue) {
             o.cli = argv[++a];
+        } else if (arg == "--variant" && hasValue) {
+            const std::string v = argv[++a];
+            for (FastKernelVariant k : AvailableFastKernels())
+                if (v == "all" || v == FastKernels(k)->name)
+                    o.variants.push_back(k);
         } else if (arg == "--no-reference") {
             o.reference = false;
         } else if (arg == "--no-process") {
             o.process = false;
         } else {
             std::fprintf(stderr, "usage: bench_engine [--steps N] [--repeat N] [--grid default|largest|both] "
-                                 "[--threads 1,2,4] [--no-reference] [--no-process] [--cli PATH]\n");
+                                 "[--threads 1,2,4] [--variant NAME|all] [--no-reference] [--no-process] [--cli PATH]\n");
             return 2;
         }
     }
@@ -466,6 +476,8 @@ int main(int argc, char** argv)
         for (int t : {1, 2, 4, 8, 16})
             if (t <= usable)
                 o.threads.push_back(t);
+    if (o.variants.empty())
+        o.variants = AvailableFastKernels();
     if (o.cli.empty()) {
         // The command line program built next to this benchmark.
         std::string self = argv[0];

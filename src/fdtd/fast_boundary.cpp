@@ -1,6 +1,3 @@
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("vect-cost-model=dynamic") // see fast_kernels.cpp
-#endif
 #include "fdtd/fast_boundary.h"
 
 #include <cstdint>
@@ -18,9 +15,6 @@
 // x and y faces keep (ey, ez) resp. (ex, ez) for E and (hy, hz) resp.
 // (hx, hz) for H; z faces keep (ex, ey) and (hx, hy).
 namespace {
-using Out = float* __restrict;
-using In = const float* __restrict;
-
 constexpr int kSlots = 8;
 
 int64_t RoundUp16(int64_t n)
@@ -39,45 +33,11 @@ int64_t Capacity(const FaceHistory& face)
     return int64_t{face.len0} * face.len1 * face.len2 * 6;
 }
 
-// One run of boundary nodes of one component: `rows` rows of `len` nodes
-// each, rows `step` apart in the field and `histStep` apart in the snapshot;
-// the coefficients of node k of a row are m[k] (and c[k]).
-struct MurRun {
-    float* b = nullptr;          // the boundary nodes
-    const float* in = nullptr;   // the nodes next to them inward
-    const float* oldB = nullptr; // snapshot of b
-    const float* oldI = nullptr; // snapshot of in
-    int64_t step = 0, histStep = 0;
-    int rows = 0, len = 0;
-    const float* m = nullptr;
-    const float* c = nullptr;
-};
 
-inline void MurRow(Out b, In inner, In oldB, In oldI, In m, int n)
-{
-    for (int k = 0; k < n; ++k)
-        b[k] = Mur(inner[k], oldB[k], oldI[k], m[k]);
-}
-
-inline void MurBlendRow(Out b, In inner, In oldB, In oldI, In m, In c, int n)
-{
-    for (int k = 0; k < n; ++k)
-        b[k] = MurBlend(inner[k], oldB[k], oldI[k], b[k], m[k], c[k]);
-}
-
-void Apply(const MurRun& r, bool magnetic)
-{
-    for (int row = 0; row < r.rows; ++row) {
-        const int64_t f = row * r.step, h = row * r.histStep;
-        if (magnetic)
-            MurBlendRow(r.b + f, r.in + f, r.oldB + h, r.oldI + h, r.m, r.c, r.len);
-        else
-            MurRow(r.b + f, r.in + f, r.oldB + h, r.oldI + h, r.m, r.len);
-    }
-}
 } // namespace
 
-FastBoundary::FastBoundary(const FastFields& fields, CAData& data) : m_f(fields)
+FastBoundary::FastBoundary(const FastFields& fields, CAData& data, const FastKernelSet& kernels)
+    : m_f(fields), m_kernels(&kernels)
 {
     const FastLattice& L = m_f.lat;
     if (L.nx < 4 || L.ny < 2 || L.nz < 2)
@@ -253,8 +213,8 @@ void FastBoundary::Face(bool magnetic, MurAxis axis, MurSide side, int i)
         break;
     }
     }
-    Apply(r[0], magnetic);
-    Apply(r[1], magnetic);
+    m_kernels->applyMurRun(r[0], magnetic);
+    m_kernels->applyMurRun(r[1], magnetic);
 }
 
 void FastBoundary::FacesYZ(bool magnetic, int i)

@@ -28,8 +28,9 @@ class CAData;
 
 class FastBoundary {
 public:
-    // Needs nx >= 4, ny >= 2, nz >= 2.
-    FastBoundary(const FastFields& fields, CAData& data);
+    // Needs nx >= 4, ny >= 2, nz >= 2. The face rows run on `kernels`.
+    FastBoundary(const FastFields& fields, CAData& data, const FastKernelSet& kernels);
+    void SetKernels(const FastKernelSet& kernels) { m_kernels = &kernels; }
 
     // Copies the start-of-step values of plane i that the E (or H) boundary
     // reads at the x and y faces; those at the z faces are copied row by row
@@ -49,6 +50,7 @@ public:
 
 private:
     const FastFields& m_f;
+    const FastKernelSet* m_kernels;
     AlignedFloats m_own; // only when the store's buffers are too small
     // x faces: four whole planes for E and four for H each.
     float* m_xNear = nullptr;

@@ -128,7 +128,8 @@ double Makespan(const std::vector<SliceRange>& ranges, const std::vector<SliceTi
 
 struct FastStepper::Impl {
     Impl(const CAParam& param, CAData& store, FastStart start)
-        : data(store), zeroStart(start == FastStart::ZeroCells), fields(param.m_xCells, param.m_yCells, param.m_zCells, store), boundary(fields, store)
+        : data(store), zeroStart(start == FastStart::ZeroCells), kernels(FastKernels(PreferredFastKernels())),
+          fields(param.m_xCells, param.m_yCells, param.m_zCells, store), boundary(fields, store, *kernels)
     {
         slices = SplitPlanes(fields.lat.na, 1);
         PlaceSource(param.m_dipoleX, param.m_dipoleY, param.m_dipoleZ);
@@ -149,6 +150,7 @@ struct FastStepper::Impl {
     CAData& data;
     bool zeroStart = false;
     bool lastStore = false;
+    const FastKernelSet* kernels;
     FastFields fields;
     FastBoundary boundary;
     std::vector<SliceRange> slices;
@@ -286,7 +288,7 @@ void FastStepper::Impl::SliceE(const SliceRange& r, const std::atomic<bool>& sto
     for (int i = r.lo; i <= r.hi; ++i) {
         if (abc)
             boundary.SnapshotE(i);
-        FastUpdateEPlane(fields, i, abc ? boundary.ZRowsE(i) : ZFaceRows{});
+        kernels->updateEPlane(fields, i, abc ? boundary.ZRowsE(i) : ZFaceRows{});
         WriteSource(i);
         if (abc) {
             if (i == 1) {
@@ -313,7 +315,7 @@ void FastStepper::Impl::SliceH(const SliceRange& r, const std::atomic<bool>& sto
     for (int i = r.lo; i <= r.hi; ++i) {
         if (abc)
             boundary.SnapshotH(i);
-        FastUpdateHPlane(fields, i, abc ? boundary.ZRowsH(i) : ZFaceRows{});
+        kernels->updateHPlane(fields, i, abc ? boundary.ZRowsH(i) : ZFaceRows{});
         if (abc) {
             if (i == 1) {
                 boundary.Face(true, MurAxis::X, MurSide::Near);
@@ -486,5 +488,15 @@ int FastStepper::SliceCount() const
 
 const char* FastStepper::KernelVariant() const
 {
-    return "portable";
+    return m_impl->kernels->name;
+}
+
+bool FastStepper::UseKernels(FastKernelVariant variant)
+{
+    const FastKernelSet* set = FastKernels(variant);
+    if (!set)
+        return false;
+    m_impl->kernels = set;
+    m_impl->boundary.SetKernels(*set);
+    return true;
 }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "fdtd/fast_kernels.h"
+
 class CAParam;
 class CAData;
 
@@ -49,8 +51,12 @@ public:
     void StoreCells(bool last = false);
 
     int SliceCount() const;
-    // The kernels' instruction set: "portable", "avx2" or "avx512".
+    // The kernels' instruction set: "portable", "avx2" or "avx512"; at
+    // first the one PreferredFastKernels names.
     const char* KernelVariant() const;
+    // Steps on from now with the kernels of `variant`; false, and nothing
+    // changed, when this build or processor lacks it. Between steps only.
+    bool UseKernels(FastKernelVariant variant);
 
     // The number of node planes of each slice, from x = 0 upwards.
     std::vector<int> SlicePlanes() const;

@@ -3,6 +3,9 @@
 // arguments in the same order in both: the new inner value, the old boundary
 // and inner values, (the new boundary value,) then the coefficients.
 
+// Internal linkage: the fast kernels are also built for wider instruction
+// sets, and no copy built so may stand in for another file's.
+namespace {
 // First-order Mur for the tangential E: B = (new(I) − old(B))·m + old(I).
 inline float Mur(float newI, float oldB, float oldI, float m)
 {
@@ -15,6 +18,7 @@ inline float MurBlend(float newI, float oldB, float oldI, float newB, float m, f
 {
     return (((newI - oldB) * m + oldI) * c + newB) / (c + 1.0f);
 }
+} // namespace
 
 // The faces of the box, in the order the boundary applies them.
 enum class MurAxis { X, Y, Z };

@@ -33,6 +33,9 @@ public:
 // The fast path on at most `threadLimit` slices (0: one per usable
 // processor), its workers started; null when it cannot begin (no memory for
 // the run layout, a grid it cannot split, a worker that could not start).
-// `stop` is the run's stop request, looked at after the E half.
+// `stop` is the run's stop request, looked at after the E half. The kernels
+// are those of `variant` (by default the fastest the processor offers; null
+// when it lacks the one asked for).
 std::unique_ptr<IStepper> StartFastStepper(const CAParam& param, CAData& data, FastStart start, int threadLimit,
-                                           const std::atomic<bool>& stop);
+                                           const std::atomic<bool>& stop,
+                                           FastKernelVariant variant = PreferredFastKernels());

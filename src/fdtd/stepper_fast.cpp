@@ -14,7 +14,10 @@ public:
     {
     }
 
-    bool Begin(int slices, const std::vector<int>& processors) { return m_fast.Start(slices, processors); }
+    bool Begin(FastKernelVariant variant, int slices, const std::vector<int>& processors)
+    {
+        return m_fast.UseKernels(variant) && m_fast.Start(slices, processors);
+    }
 
     bool StepE(int n, float S, float C) override
     {
@@ -44,7 +47,7 @@ private:
 } // namespace
 
 std::unique_ptr<IStepper> StartFastStepper(const CAParam& param, CAData& data, FastStart start, int threadLimit,
-                                           const std::atomic<bool>& stop)
+                                           const std::atomic<bool>& stop, FastKernelVariant variant)
 {
     const std::vector<int> processors = UsableProcessors();
     int slices = static_cast<int>(processors.size());
@@ -57,7 +60,7 @@ std::unique_ptr<IStepper> StartFastStepper(const CAParam& param, CAData& data, F
     const bool bind = slices == static_cast<int>(processors.size());
     try {
         auto stepper = std::make_unique<FastRunStepper>(param, data, start, stop);
-        if (!stepper->Begin(slices, bind ? processors : std::vector<int>{}))
+        if (!stepper->Begin(variant, slices, bind ? processors : std::vector<int>{}))
             return nullptr;
         return stepper;
     } catch (const std::exception&) {
