@@ -350,6 +350,24 @@ TEST(FastStepper, RunGivesTheReferenceCells)
     EXPECT_TRUE(SameCells(fast.data, ref.data)) << "first difference at " << FirstDifference(fast.data, ref.data);
 }
 
+TEST(FastStepper, ASecondRunWithoutSetUpGoesOnFromTheCellsOfTheFirst)
+{
+    // Only the run right after the set-up may take the grid for zero.
+    Bench fast(SmallCase(30));
+    Bench ref(SmallCase(30));
+    ASSERT_TRUE(fast.engine.Setup());
+    ASSERT_TRUE(ref.engine.Setup());
+    fast.engine.m_kernelPath = KernelPath::Fast;
+    fast.engine.m_threadLimit = 2;
+    fast.param.m_stepCount = ref.param.m_stepCount = 25;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(fast.engine.Run());
+        ASSERT_TRUE(ref.engine.Run());
+        EXPECT_TRUE(SameCells(fast.data, ref.data)) << "run " << run << ": first difference at "
+                                                   << FirstDifference(fast.data, ref.data);
+    }
+}
+
 TEST(FastStepper, LastStoreOfALargeGridGivesTheReferenceCells)
 {
     // Arrays of 4 MB and more are mapped, and the last store gives their
