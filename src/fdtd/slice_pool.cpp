@@ -9,8 +9,13 @@ using Clock = std::chrono::steady_clock;
 // How long a thread watches a counter before it sleeps on it: longer than
 // the usual wait between two passes (the imbalance of the slices plus the
 // run thread's work between passes), short enough that an idle worker gives
-// its processor back soon after the last step.
+// its processor back soon after the last step. After the first moment the
+// watcher offers its processor to any other thread ready to run there at
+// every look (a thread of another program, or the run thread itself when
+// the system has put it beside a worker), which costs nothing when there is
+// none.
 constexpr auto kWatch = std::chrono::microseconds(1500);
+constexpr auto kSpinOnly = std::chrono::microseconds(50);
 
 // Watches `word` until `done(value)` holds or the watch time is over; true
 // when it holds.
@@ -19,15 +24,18 @@ bool Watch(const std::atomic<T>& word, Done done)
 {
     if (done(word.load(std::memory_order_acquire)))
         return true;
-    const auto end = Clock::now() + kWatch;
+    const auto start = Clock::now();
     for (;;) {
         for (int n = 0; n < 64; ++n) {
             if (done(word.load(std::memory_order_acquire)))
                 return true;
             CpuRelax();
         }
-        if (Clock::now() >= end)
+        const auto now = Clock::now();
+        if (now - start >= kWatch)
             return false;
+        if (now - start >= kSpinOnly)
+            std::this_thread::yield();
     }
 }
 } // namespace
