@@ -12,7 +12,7 @@
 //
 //   bench_engine [--steps N] [--repeat N] [--grid default|largest|both]
 //                [--threads 1,2,4] [--variant portable|avx2|avx512|all]
-//                [--no-reference] [--no-process] [--cli PATH]
+//                [--no-reference|--reference-only] [--no-process] [--cli PATH]
 //
 // --steps shortens the engine runs (the `run` command always does the whole
 // case); the largest grid runs at most 60 steps unless --steps says more.
@@ -326,6 +326,7 @@ struct Options {
     std::string grid = "both";
     std::vector<int> threads;
     bool reference = true;
+    bool referenceOnly = false;
     bool process = true;
     std::string cli;
     std::vector<FastKernelVariant> variants;
@@ -351,8 +352,9 @@ void BenchGrid(const std::string& name, const CAParam& param, const Options& o, 
 
     double refRate = 0;
     if (o.reference) {
-        // The reference is slow: at most 40 steps of it are timed.
-        const int refSteps = std::min(steps, 40);
+        // The same steps as the fast path, so that both do the same share
+        // of boundary steps.
+        const int refSteps = steps;
         for (bool workers : {false, true}) {
             std::vector<double> t;
             for (int r = 0; r < o.repeat; ++r)
@@ -365,6 +367,8 @@ void BenchGrid(const std::string& name, const CAParam& param, const Options& o, 
         }
     }
 
+    if (o.referenceOnly)
+        return;
     std::printf("fast path (run s: the engine's whole run, with the variant a run picks: %s)\n",
                 FastKernels(PreferredFastKernels())->name);
     std::printf("%-8s %-9s %8s %8s %8s %8s %8s %10s %8s %8s %12s\n", "threads", "variant", "setup s", "start s", "steps s",
@@ -442,6 +446,7 @@ void BenchGrid(const std::string& name, const CAParam& param, const Options& o, 
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each table line as it is measured
     Options o;
     for (int a = 1; a < argc; ++a) {
         const std::string arg = argv[a];
@@ -461,13 +466,15 @@ int main(int argc, char** argv)
             for (FastKernelVariant k : AvailableFastKernels())
                 if (v == "all" || v == FastKernels(k)->name)
                     o.variants.push_back(k);
+        } else if (arg == "--reference-only") {
+            o.referenceOnly = true;
         } else if (arg == "--no-reference") {
             o.reference = false;
         } else if (arg == "--no-process") {
             o.process = false;
         } else {
             std::fprintf(stderr, "usage: bench_engine [--steps N] [--repeat N] [--grid default|largest|both] "
-                                 "[--threads 1,2,4] [--variant NAME|all] [--no-reference] [--no-process] [--cli PATH]\n");
+                                 "[--threads 1,2,4] [--variant NAME|all] [--no-reference|--reference-only] [--no-process] [--cli PATH]\n");
             return 2;
         }
     }
@@ -498,8 +505,9 @@ int main(int argc, char** argv)
         return 1;
 
     // Memory first, in children forked before this process starts any thread.
-    const long peakDefault = o.grid != "largest" ? MeasurePeakInChild(def, 20) : -1;
-    const long peakLargest = o.grid != "default" ? MeasurePeakInChild(largest, 20) : -1;
+    const bool peaks = !o.referenceOnly;
+    const long peakDefault = peaks && o.grid != "largest" ? MeasurePeakInChild(def, 20) : -1;
+    const long peakLargest = peaks && o.grid != "default" ? MeasurePeakInChild(largest, 20) : -1;
     const double triad = TriadBytesPerSecond(usable);
     std::printf("%d usable processors; triad over all of them: %s GB/s\n", usable, Fixed(triad / 1e9, 1).c_str());
     if (o.grid == "default" || o.grid == "both")

@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "fdtd/adata.h"
-#include "fdtd/mur.h"
 
 // Slots of a snapshot block: for each face four E rows or planes, then four
 // H ones, each pair as (lower index, higher index) of the two planes kept:
@@ -32,8 +31,6 @@ int64_t Capacity(const FaceHistory& face)
 {
     return int64_t{face.len0} * face.len1 * face.len2 * 6;
 }
-
-
 } // namespace
 
 FastBoundary::FastBoundary(const FastFields& fields, CAData& data, const FastKernelSet& kernels)
