@@ -20,8 +20,7 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: deps build
-	@echo "$(BUILD)/tallowmere-cli info   (the default case; '$(BUILD)/tallowmere-cli help' lists the commands)"
-	@$(BUILD)/tallowmere-cli info
+	@bash scripts/run.sh $(BUILD)
 
 test: deps build
 	@cd $(BUILD) && ctest --output-on-failure --progress -j $(JOBS)

@@ -19,6 +19,8 @@ packages=(
   libcli11-dev nlohmann-json3-dev help2man
   fonts-liberation xvfb xauth poppler-utils
   locales
+  libhdf5-dev python3-h5py python3-matplotlib
+  munge slurmctld slurmd slurm-client
 )
 [ $# -gt 0 ] && packages=("$@")
 

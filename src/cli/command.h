@@ -45,6 +45,8 @@ const std::vector<CommandSpec>& Commands();
 CommandSpec InfoCommand();
 CommandSpec RunCommand();
 CommandSpec SearchCommand();
+CommandSpec ExportCommand();
+CommandSpec SweepCommand();
 #ifdef TALLOWMERE_HAVE_RENDER
 CommandSpec RenderCommand(); // needs the Qt layer
 #endif

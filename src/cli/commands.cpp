@@ -84,12 +84,12 @@ struct Parser {
         app.set_version_flag("--version", std::string(kProgram) + " " + TALLOWMERE_VERSION);
         app.require_subcommand(0, 1);
         app.footer(Footer(true));
-        for (const CommandSpec& spec : Commands()) {
-            CLI::App* sub = app.add_subcommand(spec.name, spec.summary);
-            spec.addOptions(*sub, opts);
+        for (const CommandSpec& command : Commands()) {
+            CLI::App* sub = app.add_subcommand(command.name, command.summary);
+            command.addOptions(*sub, opts);
             sub->allow_extras();
-            sub->footer((spec.details.empty() ? "" : "\n" + spec.details) + Footer(TakesOutput(*sub)));
-            commands.emplace_back(&spec, sub);
+            sub->footer((command.details.empty() ? "" : "\n" + command.details) + Footer(TakesOutput(*sub)));
+            commands.emplace_back(&command, sub);
         }
         help = app.add_subcommand("help", "Show the help of a command (help COMMAND) or of the program.");
         help->add_option("COMMAND", topic, "the command to describe");
@@ -101,8 +101,8 @@ struct Parser {
 
     CLI::App* Find(const std::string& name)
     {
-        for (auto& [spec, sub] : commands)
-            if (spec->name == name)
+        for (auto& [command, sub] : commands)
+            if (command->name == name)
                 return sub;
         return nullptr;
     }
@@ -165,11 +165,11 @@ int Dispatch(Parser& p)
         std::fputs(CommandHelp(*sub).c_str(), stdout);
         return kExitOk;
     }
-    for (auto& [spec, sub] : p.commands) {
+    for (auto& [command, sub] : p.commands) {
         if (sub->parsed()) {
             RefuseExtras(*sub);
-            p.opts.command = spec->name;
-            return spec->run(p.opts);
+            p.opts.command = command->name;
+            return command->run(p.opts);
         }
     }
     return Fail(kExitUsage, std::string("no command given (try '") + kProgram + " help')");
@@ -232,6 +232,8 @@ const std::vector<CommandSpec>& Commands()
 #ifdef TALLOWMERE_HAVE_RENDER
         RenderCommand(),
 #endif
+        ExportCommand(),
+        SweepCommand(),
     };
     return list;
 }
@@ -287,12 +289,12 @@ std::string BashCompletion()
                     "        return\n"
                     "    fi\n"
                     "    case \"$cmd\" in\n";
-    for (auto& [spec, sub] : p.commands) {
+    for (auto& [command, sub] : p.commands) {
         std::string opts;
         for (const CLI::Option* o : sub->get_options())
             for (const std::string& n : o->get_lnames())
                 opts += (opts.empty() ? "" : " ") + std::string("--") + n;
-        s += "    " + spec->name + ") opts=\"" + opts + "\" ;;\n";
+        s += "    " + command->name + ") opts=\"" + opts + "\" ;;\n";
     }
     s += "    help) COMPREPLY=($(compgen -W \"" + commands + "\" -- \"$cur\")); return ;;\n"
          "    *) opts=\"\" ;;\n"
@@ -325,7 +327,7 @@ int RunCli(int argc, char** argv)
             p.app.parse(argc, argv);
         } catch (const CLI::CallForHelp&) {
             // --help: of the command it follows, or of the program.
-            for (auto& [spec, sub] : p.commands)
+            for (auto& [command, sub] : p.commands)
                 if (sub->parsed()) {
                     std::fputs(CommandHelp(*sub).c_str(), stdout);
                     return kExitOk;

@@ -1,0 +1,7 @@
+#include "app/app_icon.h"
+
+
+QIcon MainIcon()
+{
+    return QIcon(QStringLiteral(":/tallowmere/tallowmere.svg"));
+}

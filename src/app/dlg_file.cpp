@@ -1,0 +1,94 @@
+// Case file commands: Save, Open and the load operation that Open and the
+// command-line start share.
+#include <QFileInfo>
+#include <new>
+#include <sys/stat.h>
+
+#include "app/brackenholt_dlg.h"
+#include "app/save_path.h"
+#include "fdtd/case_file.h"
+#include "platform/archive.h"
+
+namespace {
+bool PathExists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+} // namespace
+
+void CBrackenholtDlg::OnSave()
+{
+    if (RefuseWhileRunning())
+        return;
+    if (!CellsMatch(m_param, m_data)) {
+        // A file must never pair a case with a grid of other cell counts.
+        m_messages->Show("No data available, please calculate.");
+        return;
+    }
+    const std::optional<QString> chosen = m_files->ChooseSave(this, QString::fromStdString(m_param.m_fileName));
+    if (!chosen)
+        return;
+    const std::string path = chosen->toStdString();
+    const std::string target = SaveTargetPath(path);
+    const std::string dialogName = FileNameOf(path);
+    m_param.m_fileName = dialogName;
+
+    if (PathExists(target)) {
+        // Name the file that is about to be replaced, not the typed one.
+        const std::string question =
+            "The file \"" + FileNameOf(target) + "\" already exists.\nDo you want to overwrite it ?";
+        if (!m_messages->AskYesNo(question))
+            return;
+    }
+    try {
+        // Written to a temporary file in the same folder and renamed over
+        // the target only when complete: a failed save leaves the old file.
+        SaveCaseFile(target, m_param, m_data);
+    } catch (const FileError&) {
+        m_messages->Show("Cannot write to file " + dialogName + ".");
+    } catch (const ArchiveError& e) {
+        m_messages->Show("Cannot write to file " + dialogName + ".\n" + e.what());
+    } catch (const std::bad_alloc&) {
+        m_messages->Show("Cannot write to file " + dialogName + ".\nNot enough memory.");
+    }
+}
+
+void CBrackenholtDlg::OnOpen()
+{
+    if (RefuseWhileRunning())
+        return;
+    const std::optional<QString> chosen = m_files->ChooseOpen(this, QString::fromStdString(m_param.m_fileName));
+    if (!chosen)
+        return;
+    // The load replaces the file name with the one stored in the file; a
+    // failed load keeps the case as it was, its name included.
+    LoadCase(*chosen);
+}
+
+bool CBrackenholtDlg::LoadCase(const QString& path)
+{
+    const std::string p = path.toStdString();
+    File file;
+    if (!file.Open(p, File::Mode::Read)) {
+        m_messages->Show("Cannot open file " + p);
+        return false;
+    }
+    try {
+        // All or nothing: on any error the case and the grid stay as they were.
+        ReadCaseFile(file, m_param, m_data);
+        file.Close();
+    } catch (const std::bad_alloc&) {
+        m_messages->Show(p + ": not enough memory to load the case");
+        return false;
+    } catch (const std::exception& e) {
+        m_messages->Show(p + ": not a readable case file: " + e.what());
+        return false;
+    }
+    if (!ValidateCase()) {
+        m_data.m_valid = false;
+        return false;
+    }
+    m_view.Recompute();
+    return true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// What the dialog asks of the field view: its window, the layout after a
+// successful validation, recomputation, repaints, the run's start and end,
+// the presentation mode and printing. The view itself is CCurveWnd; this
+// holds it with its host window.
+#include <QRect>
+
+#include "view/curve_wnd.h"
+
+class CAParam;
+class CAData;
+class CResources;
+class CViewWidget;
+class IUserMessage;
+class QPrinter;
+class QWidget;
+
+class CFieldView {
+public:
+    CFieldView();
+    ~CFieldView();
+    CFieldView(const CFieldView&) = delete;
+    CFieldView& operator=(const CFieldView&) = delete;
+
+    // The view's pointers to the dialog's drawing resources, case, grid
+    // store and messages.
+    void Connect(CResources* res, CAParam* param, CAData* data, IUserMessage* messages);
+    // The rectangle, in dialog client pixels, at which the dialog creates
+    // the view, for the screen's logical dots per inch along x.
+    QRect WindowRect(double logicalDpiX);
+    // Creates the view window as a child of `parent` at `rect`.
+    QWidget* Create(QWidget* parent, const QRect& rect);
+    QWidget* Widget() const;
+
+    // After every successful validation: the side-map height and the layout.
+    void AfterValidation();
+    // Samples, traces and repaints (a message when there is no valid field).
+    void Recompute();
+    // Invalidate with erase, then update at once.
+    void Repaint();
+    // While a run is active the view reads no cells.
+    void SetRunActive(bool active);
+    // The drawing resources' presentation flag (0 or 1), as the check box
+    // gives it; RecreateResources then makes the fonts and pens for it and
+    // repaints.
+    void SetPresentationFlag(int presentation);
+    int Presentation() const;
+    void RecreateResources();
+    // One page: the page mapping, then the paint sequence with the parameter block.
+    void Print(QPrinter& printer);
+
+    CCurveWnd& View() { return m_view; }
+
+private:
+    CCurveWnd m_view;
+    CResources* m_res = nullptr;
+    CViewWidget* m_widget = nullptr;
+};

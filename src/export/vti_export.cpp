@@ -1,0 +1,94 @@
+// The VTK XML image export: an ImageData file whose point arrays follow the
+// XML header as raw appended binary, each block a 64-bit byte count and the
+// little-endian floats with x running fastest.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "case/aparam.h"
+#include "case/number_text.h"
+#include "export/field_arrays.h"
+#include "export/field_export.h"
+#include "export/staged_file.h"
+#include "fdtd/adata.h"
+
+namespace {
+std::string XmlName(const std::string& s)
+{
+    std::string out;
+    for (char c : s)
+        out += (c == '&' || c == '<' || c == '>' || c == '"') ? '_' : c;
+    return out;
+}
+
+// The case's numeric inputs and the layer tops, one value each.
+std::string FieldData(const CAParam& p, const std::vector<ExportAttribute>& inputs)
+{
+    std::string s = "    <FieldData>\n";
+    auto one = [&s](const std::string& name, double v) {
+        s += "      <DataArray type=\"Float64\" Name=\"" + XmlName(name) +
+             "\" NumberOfTuples=\"1\" format=\"ascii\">" + FormatShortest(v) + "</DataArray>\n";
+    };
+    for (const ExportAttribute& a : inputs)
+        if (!a.isText)
+            if (const auto v = ParseDouble(a.text))
+                one(a.name, *v);
+    for (const CLayer& layer : p.m_layers) {
+        std::string key;
+        for (char c : layer.m_name)
+            if (c != ' ')
+                key += c;
+        one(key + ".top_m", layer.m_topCell * (p.m_cellSizeCm / 100.0));
+    }
+    s += "    </FieldData>\n";
+    return s;
+}
+} // namespace
+
+void WriteFieldVti(const std::string& path, const CAParam& param, const CAData& data,
+                   const std::vector<ExportAttribute>& inputs)
+{
+    const Lattice l = CheckedLattice(param, data);
+    const uint64_t bytes = static_cast<uint64_t>(l.Nodes()) * sizeof(float);
+    const std::string extent = "0 " + std::to_string(l.na - 1) + " 0 " + std::to_string(l.nb - 1) + " 0 " +
+                               std::to_string(l.nc - 1);
+    const std::string dx = FormatShortest(l.cellSize);
+
+    std::string xml = "<?xml version=\"1.0\"?>\n"
+                      "<VTKFile type=\"ImageData\" version=\"1.0\" byte_order=\"LittleEndian\" "
+                      "header_type=\"UInt64\">\n"
+                      "  <ImageData WholeExtent=\"" + extent + "\" Origin=\"0 0 0\" Spacing=\"" + dx + " " + dx +
+                      " " + dx + "\">\n" + FieldData(param, inputs) +
+                      "    <Piece Extent=\"" + extent + "\">\n"
+                      "      <PointData Scalars=\"htot\">\n";
+    for (int a = 0; a < kFieldArrayCount; ++a) {
+        const uint64_t offset = a * (sizeof(uint64_t) + bytes);
+        xml += std::string("        <DataArray type=\"Float32\" Name=\"") + InfoOf(static_cast<FieldArray>(a)).name +
+               "\" format=\"appended\" offset=\"" + std::to_string(offset) + "\"/>\n";
+    }
+    xml += "      </PointData>\n"
+           "      <CellData/>\n"
+           "    </Piece>\n"
+           "  </ImageData>\n"
+           "  <AppendedData encoding=\"raw\">\n"
+           "   _";
+
+    StagedFile staged(path);
+    {
+        std::ofstream out(staged.TempPath(), std::ios::binary | std::ios::trunc);
+        out.write(xml.data(), static_cast<std::streamsize>(xml.size()));
+        for (int a = 0; a < kFieldArrayCount && out; ++a) {
+            const std::vector<float> values = XFastest(ExtractArray(data, l, static_cast<FieldArray>(a)), l);
+            out.write(reinterpret_cast<const char*>(&bytes), sizeof bytes); // the machine is little-endian
+            out.write(reinterpret_cast<const char*>(values.data()), static_cast<std::streamsize>(bytes));
+        }
+        const std::string tail = "\n  </AppendedData>\n</VTKFile>\n";
+        out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+        out.close();
+        if (!out)
+            throw FieldExportError("Cannot write to file " + path + ": " + std::strerror(errno ? errno : EIO));
+    }
+    staged.Commit();
+}

@@ -1,0 +1,142 @@
+#include "study/case_runner.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#include "case/aparam.h"
+#include "fdtd/adata.h"
+#include "fdtd/fdtd.h"
+#include "fdtd/run_outcome.h"
+#include "platform/notify.h"
+#include "platform/threads.h"
+#include "platform/user_message.h"
+#include "view/curve_wnd.h"
+#include "view/resources.h"
+#include "view/wnd_par.h"
+
+namespace {
+// The run's posted messages, drained by the thread that started it.
+class DoneSignal : public INotify {
+public:
+    void Post(uint32_t id) override
+    {
+        if (id != WM_RUN_DONE)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_cond.notify_all();
+    }
+    bool WaitFor(std::chrono::milliseconds t)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cond.wait_for(lock, t, [this] { return m_done; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    bool m_done = false;
+};
+
+// Keeps the last message shown (the set-up's refusal, the view's notes).
+class LastMessage : public IUserMessage {
+public:
+    void Show(const std::string& text) override { last = text; }
+    bool AskYesNo(const std::string& text) override
+    {
+        last = text;
+        return false;
+    }
+    std::string last;
+};
+} // namespace
+
+RunReport RunCaseToEnd(CAParam& param, CAData& data, int threads, const std::atomic<bool>& cancel)
+{
+    data.m_param = &param;
+    DoneSignal done;
+    LastMessage messages;
+    CFDTD engine;
+    engine.m_param = &param;
+    engine.m_data = &data;
+    engine.m_notifyWnd = &done;
+    engine.m_messages = &messages;
+    engine.m_kernelPath = KernelPath::Fast;
+    engine.m_threadLimit = threads;
+    if (!engine.Setup()) {
+        data.FreeGrid();
+        return {RunEnd::Refused, messages.last};
+    }
+    if (cancel) { // asked before the first step
+        data.FreeGrid();
+        return {RunEnd::Cancelled, RunOutcomeMessage(RunOutcome::Cancelled)};
+    }
+    if (!engine.StartRun()) {
+        data.FreeGrid();
+        return {RunEnd::Failed, RunOutcomeMessage(RunOutcome::Failed)};
+    }
+    do {
+        if (cancel && !engine.m_cancel)
+            engine.m_cancel = true;
+    } while (!done.WaitFor(std::chrono::milliseconds(50)));
+    engine.JoinRunThread();
+    const RunOutcome outcome = FinishRun(engine, QueryPerformanceCounter());
+    if (outcome == RunOutcome::Complete)
+        return {RunEnd::Complete, "", engine.m_timer.elapsed / 1e8}; // 10 ns units
+    data.FreeGrid(); // a cancelled run keeps nothing, even with every step done
+    return {outcome == RunOutcome::Cancelled ? RunEnd::Cancelled : RunEnd::Failed, RunOutcomeMessage(outcome)};
+}
+
+void SearchCase(CAParam& param, CAData& data, const std::vector<ViewPixel>& from, CaseResult& result)
+{
+    // The view as the dialog creates it on a 96 dpi screen, then the display
+    // refresh of a successful validation and the recomputation after a run.
+    CResources res;
+    res.InitialiseForDialog();
+    LastMessage messages;
+    CCurveWnd wnd;
+    wnd.m_res = &res;
+    wnd.m_param = &param;
+    wnd.m_data = &data;
+    wnd.m_messages = &messages;
+    wnd.OnCreate(ClientRectOf(wnd.m_par.WindowRect(96)));
+    wnd.OnCaseValidated();
+    result.from.assign(from.size(), FromResult{});
+    if (!wnd.Recompute()) {
+        result.status = CaseStatus::Failed;
+        result.message = messages.last;
+        return;
+    }
+    for (int plane = 0; plane < kPlaneCount; ++plane) {
+        result.paths[plane] = 0;
+        for (int slot = 0; slot < kPathSlots; ++slot)
+            result.paths[plane] += wnd.Path(plane, slot).shown;
+    }
+    result.noPathsXY = param.m_noSearchXY;
+    result.noPathsYZ = param.m_noSearchYZ;
+    const Rect& map = wnd.m_layout[kPlaneXY].map.rect;
+    for (size_t n = 0; n < from.size(); ++n) {
+        FromResult& r = result.from[n];
+        const Point p{from[n].x, from[n].y};
+        if (!map.Contains(p)) {
+            r.outside = true;
+            continue;
+        }
+        // A right click in the x-y map.
+        wnd.m_startPoint = p;
+        wnd.m_startSet = true;
+        wnd.SelectPlane(kPlaneXY);
+        wnd.SearchChosenPoint();
+        const PathRecord& c = wnd.m_chosenPath;
+        r.shown = c.shown;
+        if (c.shown) {
+            const HalfPath& kept = c.half[0].count > 0 ? c.half[0] : c.half[1];
+            r.lengthM = wnd.m_pathLength;
+            r.reached = kept.endStatus == TraceStatus::kAtDipole;
+        }
+    }
+}
