@@ -1,33 +1,48 @@
-// Engine throughput on the default case (201 × 201 × 101 cells, 612 steps):
-// the reference kernels on one thread and with the two-worker split, and the
-// fast path on 1, 2, 4 and all usable processors; then the peak resident
-// memory of a fast run on all processors, measured in a child process.
+// Engine throughput, phase by phase, on the default case (201 × 201 × 101
+// cells, 612 steps) and the largest one the validation allows (401 × 401 ×
+// 201):
+// - a triad over all threads, for the memory bandwidth of this machine now;
+// - the reference kernels on one thread and with the two-worker split;
+// - the fast path at 1, 2, 4, 8, 16 threads (those the process may use),
+//   with the set-up, the bringing in of the cells, the stepping alone and
+//   the store back timed apart, and the whole engine run;
+// - the whole `run` command from process start to the renamed file;
+// - the peak resident memory of a fast run on all processors.
+// Every figure is the median of --repeat runs (3 unless told).
 //
-//   bench_engine [--steps N] [--repeat N] [--fast-only]
+//   bench_engine [--steps N] [--repeat N] [--grid default|largest|both]
+//                [--threads 1,2,4] [--variant portable|avx2|avx512|all]
+//                [--no-reference|--reference-only] [--no-process] [--cli PATH]
 //
-// --steps shortens every run; --repeat runs each configuration N times and
-// keeps the quickest (the machine may be shared); --fast-only skips the
-// reference runs (the speed-ups are then relative to the first fast row).
+// --steps shortens the engine runs (the `run` command always does the whole
+// case); the largest grid runs at most 60 steps unless --steps says more.
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "case/aparam.h"
 #include "case/validate.h"
 #include "fdtd/adata.h"
+#include "fdtd/stepper.h"
 #include "fdtd/fdtd.h"
 #include "platform/notify.h"
 #include "platform/threads.h"
 #include "platform/user_message.h"
 
 namespace {
+using Clock = std::chrono::steady_clock;
 
 class NoNotify : public INotify {
 public:
@@ -44,6 +59,11 @@ public:
     }
 };
 
+double Since(Clock::time_point t0)
+{
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
 std::string Fixed(double v, int precision)
 {
     char buf[64];
@@ -51,50 +71,181 @@ std::string Fixed(double v, int precision)
     return std::string(buf, r.ptr);
 }
 
-struct Config {
-    std::string name;
-    KernelPath path;
-    bool useWorkers;
-    int threadLimit; // fast path: 0 = every usable processor
-};
-
-struct Result {
-    double seconds = 0;
-    int steps = 0;
-    int64_t nodes = 0;
-    bool ok = false;
-};
-
-// One complete run of the default case on the calling thread.
-Result RunOnce(const CAParam& validated, const Config& c, int steps)
+double Median(std::vector<double> v)
 {
-    Result r;
-    CAParam param = validated;
-    param.m_useWorkers = c.useWorkers;
-    param.m_processorCount = c.useWorkers ? 4 : 1;
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// An engine wired to a case and a store, set up.
+struct Engine {
+    explicit Engine(const CAParam& p) : param(p)
+    {
+        data.m_param = &param;
+        engine.m_param = &param;
+        engine.m_data = &data;
+        engine.m_notifyWnd = &notify;
+        engine.m_messages = &messages;
+    }
+    CAParam param;
     CAData data;
     NoNotify notify;
     PrintMessages messages;
     CFDTD engine;
-    data.m_param = &param;
-    engine.m_param = &param;
-    engine.m_data = &data;
-    engine.m_notifyWnd = &notify;
-    engine.m_messages = &messages;
-    engine.m_kernelPath = c.path;
-    engine.m_threadLimit = c.threadLimit;
-    if (!engine.Setup())
+};
+
+int64_t Nodes(const CAParam& p)
+{
+    return int64_t{p.m_xCells + 1} * (p.m_yCells + 1) * (p.m_zCells + 1);
+}
+
+// Phases of one fast run, in seconds.
+struct Phases {
+    double setup = 0; // Setup: the fresh grid and the tables
+    double start = 0; // run layout, workers, the cells brought in
+    double steps = 0; // the time steps alone
+    double store = 0; // the workers ended and the cells stored back
+    double run = 0;   // the whole engine run (CFDTD::Run) of a second set-up
+    std::string variant;
+    bool ok = false;
+};
+
+// The fast path phase by phase (as the engine's run does it), then the
+// engine's own run of the same case and threads.
+Phases FastPhases(const CAParam& validated, int threads, int steps, FastKernelVariant variant)
+{
+    Phases ph;
+    {
+        Engine e(validated);
+        auto t0 = Clock::now();
+        if (!e.engine.Setup())
+            return ph;
+        ph.setup = Since(t0);
+        const int stepCount = steps > 0 ? std::min(steps, e.param.m_stepCount) : e.param.m_stepCount;
+        t0 = Clock::now();
+        std::atomic<bool> stop{false};
+        const std::unique_ptr<IStepper> fast = StartFastStepper(e.param, e.data, FastStart::ZeroCells, threads, stop, variant);
+        if (!fast)
+            return ph;
+        ph.start = Since(t0);
+        ph.variant = fast->Describe();
+        t0 = Clock::now();
+        for (int n = 0; n < stepCount; ++n) {
+            const float s = e.engine.SourceValue(n);
+            fast->StepE(n, s * 0.5f, s * 0.25f);
+            fast->StepH(n);
+        }
+        ph.steps = Since(t0);
+        t0 = Clock::now();
+        fast->Finish();
+        ph.store = Since(t0);
+    }
+    Engine e(validated);
+    e.engine.m_kernelPath = KernelPath::Fast;
+    e.engine.m_threadLimit = threads;
+    if (!e.engine.Setup())
+        return ph;
+    if (steps > 0 && steps < e.param.m_stepCount)
+        e.param.m_stepCount = steps;
+    const auto t0 = Clock::now();
+    ph.ok = e.engine.Run() && e.engine.m_step == e.param.m_stepCount;
+    ph.run = Since(t0);
+    return ph;
+}
+
+// Seconds of a reference run (one thread, or the two-worker split).
+double ReferenceRun(const CAParam& validated, bool workers, int steps)
+{
+    Engine e(validated);
+    e.param.m_useWorkers = workers;
+    e.param.m_processorCount = workers ? 4 : 1;
+    e.engine.m_kernelPath = KernelPath::Reference;
+    if (!e.engine.Setup())
+        return 0;
+    if (steps > 0 && steps < e.param.m_stepCount)
+        e.param.m_stepCount = steps;
+    const auto t0 = Clock::now();
+    if (!e.engine.Run())
+        return 0;
+    return Since(t0);
+}
+
+// A triad a = b + s·c over `threads` threads on arrays far larger than the
+// caches; bytes moved per second (three arrays, write-allocate not counted).
+double TriadBytesPerSecond(int threads)
+{
+    const size_t n = size_t{64} << 20; // 64 M floats per array: 768 MB in all
+    std::unique_ptr<float[]> a(new float[n]), b(new float[n]), c(new float[n]);
+    auto run = [&](auto body) {
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t)
+            pool.emplace_back([&, t] { body(n * t / threads, n * (t + 1) / threads); });
+        for (auto& th : pool)
+            th.join();
+    };
+    run([&](size_t lo, size_t hi) {
+        for (size_t i = lo; i < hi; ++i) {
+            a[i] = 0;
+            b[i] = 1;
+            c[i] = 2;
+        }
+    });
+    std::vector<double> rates;
+    for (int r = 0; r < 5; ++r) {
+        const auto t0 = Clock::now();
+        run([&](size_t lo, size_t hi) {
+            for (size_t i = lo; i < hi; ++i)
+                a[i] = b[i] + 0.5f * c[i];
+        });
+        rates.push_back(3.0 * sizeof(float) * static_cast<double>(n) / Since(t0));
+    }
+    return *std::max_element(rates.begin(), rates.end());
+}
+
+// The whole `run` command in a child: wall seconds and its resource use.
+struct ProcessRun {
+    double wall = 0, user = 0, sys = 0;
+    long switches = 0;
+    bool ok = false;
+};
+
+ProcessRun RunCommand(const std::string& cli, const std::string& grid, int threads, const std::string& out)
+{
+    ProcessRun r;
+    std::fflush(nullptr);
+    const auto t0 = Clock::now();
+    const pid_t pid = fork();
+    if (pid < 0)
         return r;
-    if (steps > 0 && steps < param.m_stepCount)
-        param.m_stepCount = steps;
-    const auto t0 = std::chrono::steady_clock::now();
-    r.ok = engine.Run();
-    const auto t1 = std::chrono::steady_clock::now();
-    r.seconds = std::chrono::duration<double>(t1 - t0).count();
-    r.steps = engine.m_step;
-    r.nodes = data.m_cellCount;
-    r.ok = r.ok && r.steps == param.m_stepCount;
-    data.FreeGrid();
+    if (pid == 0) {
+        const std::string t = std::to_string(threads);
+        std::vector<std::string> args = {cli, "run", "--threads", t, "--out", out};
+        if (grid == "largest")
+            for (const char* s : {"xCells=401", "zCells=201"})
+                args.insert(args.end(), {"--set", s});
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0)
+            _exit(127);
+        execv(cli.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage ru {};
+    if (wait4(pid, &status, 0, &ru) != pid)
+        return r;
+    r.wall = Since(t0);
+    r.user = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec * 1e-6;
+    r.sys = ru.ru_stime.tv_sec + ru.ru_stime.tv_usec * 1e-6;
+    r.switches = ru.ru_nvcsw + ru.ru_nivcsw;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    unlink(out.c_str());
     return r;
 }
 
@@ -116,20 +267,29 @@ long PeakResidentKb()
     return -1;
 }
 
-// Peak resident kB of a fast run on all processors, run in a child process
-// so that nothing else this program did counts; -1 on failure.
+// Peak resident kB of a fast engine run (with the store back) on all
+// processors, in a child process so that nothing else this program did
+// counts; -1 on failure.
 long MeasurePeakInChild(const CAParam& validated, int steps)
 {
     int fds[2];
     if (pipe(fds) != 0)
         return -1;
+    std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid < 0)
         return -1;
     if (pid == 0) {
         close(fds[0]);
-        Result r = RunOnce(validated, {"fast all", KernelPath::Fast, false, 0}, steps);
-        long kb = r.ok ? PeakResidentKb() : -1;
+        Engine e(validated);
+        e.engine.m_kernelPath = KernelPath::Fast;
+        long kb = -1;
+        if (e.engine.Setup()) {
+            if (steps > 0 && steps < e.param.m_stepCount)
+                e.param.m_stepCount = steps;
+            if (e.engine.Run())
+                kb = PeakResidentKb();
+        }
         (void)!write(fds[1], &kb, sizeof kb);
         _exit(0);
     }
@@ -143,86 +303,216 @@ long MeasurePeakInChild(const CAParam& validated, int steps)
     return kb;
 }
 
+std::vector<int> ParseList(const char* s)
+{
+    std::vector<int> v;
+    const char* end = s + std::strlen(s);
+    while (s < end) {
+        int x = 0;
+        auto r = std::from_chars(s, end, x);
+        if (r.ec != std::errc() || x < 1)
+            return {};
+        v.push_back(x);
+        s = r.ptr;
+        if (s < end && *s == ',')
+            ++s;
+    }
+    return v;
+}
+
+struct Options {
+    int steps = 0;
+    int repeat = 3;
+    std::string grid = "both";
+    std::vector<int> threads;
+    bool reference = true;
+    bool referenceOnly = false;
+    bool process = true;
+    std::string cli;
+    std::vector<FastKernelVariant> variants;
+};
+
+void BenchGrid(const std::string& name, const CAParam& param, const Options& o, double triad, long peak)
+{
+    const int64_t nodes = Nodes(param);
+    CAParam setUp = param; // the step count comes from the set-up
+    {
+        Engine e(param);
+        if (!e.engine.Setup())
+            return;
+        setUp.m_stepCount = e.param.m_stepCount;
+    }
+    int steps = o.steps > 0 ? std::min(o.steps, setUp.m_stepCount) : setUp.m_stepCount;
+    if (name == "largest" && o.steps == 0)
+        steps = std::min(60, setUp.m_stepCount);
+    const double cellSteps = static_cast<double>(nodes) * steps;
+    std::printf("\n== %s grid: %d x %d x %d cells, %lld nodes (%.0f MB of cells), %d of %d steps, median of %d\n",
+                name.c_str(), param.m_xCells, param.m_yCells, param.m_zCells, static_cast<long long>(nodes),
+                nodes * 24.0 / 1e6, steps, setUp.m_stepCount, o.repeat);
+
+    double refRate = 0;
+    if (o.reference) {
+        // The same steps as the fast path, so that both do the same share
+        // of boundary steps.
+        const int refSteps = steps;
+        for (bool workers : {false, true}) {
+            std::vector<double> t;
+            for (int r = 0; r < o.repeat; ++r)
+                t.push_back(ReferenceRun(param, workers, refSteps));
+            const double rate = static_cast<double>(nodes) * refSteps / Median(t) / 1e6;
+            if (!workers)
+                refRate = rate;
+            std::printf("reference, %-10s %6d steps %10s Mcells/s\n", workers ? "2 workers" : "1 thread", refSteps,
+                        Fixed(rate, 1).c_str());
+        }
+    }
+
+    if (o.referenceOnly)
+        return;
+    std::printf("fast path (run s: the engine's whole run, with the variant a run picks: %s)\n",
+                FastKernels(PreferredFastKernels())->name);
+    std::printf("%-8s %-9s %8s %8s %8s %8s %8s %10s %8s %8s %12s\n", "threads", "variant", "setup s", "start s", "steps s",
+                "store s", "run s", "Mcells/s", "x ref", "run/step", "GB/s");
+    for (int t : o.threads)
+      for (FastKernelVariant variant : o.variants) {
+        std::vector<double> setup, start, step, store, run;
+        bool ok = true;
+        for (int r = 0; r < o.repeat && ok; ++r) {
+            const Phases ph = FastPhases(param, t, steps, variant);
+            ok = ph.ok;
+            setup.push_back(ph.setup);
+            start.push_back(ph.start);
+            step.push_back(ph.steps);
+            store.push_back(ph.store);
+            run.push_back(ph.run);
+        }
+        if (!ok) {
+            std::printf("%-8d %-9s failed\n", t, FastKernels(variant)->name);
+            continue;
+        }
+        const double rate = cellSteps / Median(step) / 1e6;
+        // Two sweeps a step, each reading six arrays and writing three: 36
+        // bytes a node per half step, 72 a step.
+        const double bytes = 72.0 * cellSteps / Median(step);
+        std::printf("%-8d %-9s %8s %8s %8s %8s %8s %10s %8s %8s %12s\n", t, FastKernels(variant)->name, Fixed(Median(setup), 3).c_str(),
+                    Fixed(Median(start), 3).c_str(), Fixed(Median(step), 3).c_str(), Fixed(Median(store), 3).c_str(),
+                    Fixed(Median(run), 3).c_str(), Fixed(rate, 1).c_str(),
+                    refRate > 0 ? (Fixed(rate / refRate, 2) + "x").c_str() : "-",
+                    Fixed(Median(run) / Median(step), 3).c_str(),
+                    (Fixed(bytes / 1e9, 1) + (triad > 0 ? " (" + Fixed(100 * bytes / triad, 0) + "%)" : "")).c_str());
+    }
+
+    if (o.process && !o.cli.empty()) {
+        std::printf("whole `run` command, all %d steps, process start to renamed file:\n", setUp.m_stepCount);
+        std::printf("%-8s %8s %8s %8s %10s %10s\n", "threads", "wall s", "user s", "sys s", "switches", "Mcells/s");
+        const std::string out = "/tmp/bench_engine_" + std::to_string(getpid()) + ".tmcase";
+        // The largest grid's whole runs are long: only on all threads.
+        std::vector<int> threads = o.threads;
+        if (name == "largest")
+            threads = {o.threads.back()};
+        for (int t : threads) {
+            std::vector<double> wall, user, sys, sw;
+            bool ok = true;
+            for (int r = 0; r < o.repeat && ok; ++r) {
+                const ProcessRun p = RunCommand(o.cli, name, t, out);
+                ok = p.ok;
+                wall.push_back(p.wall);
+                user.push_back(p.user);
+                sys.push_back(p.sys);
+                sw.push_back(static_cast<double>(p.switches));
+            }
+            if (!ok) {
+                std::printf("%-8d failed\n", t);
+                continue;
+            }
+            const double rate = static_cast<double>(nodes) * setUp.m_stepCount / Median(wall) / 1e6;
+            std::printf("%-8d %8s %8s %8s %10.0f %10s\n", t, Fixed(Median(wall), 3).c_str(),
+                        Fixed(Median(user), 2).c_str(), Fixed(Median(sys), 2).c_str(), Median(sw),
+                        Fixed(rate, 1).c_str());
+        }
+    }
+
+    const long peakKb = peak;
+    const int64_t na = param.m_xCells + 1, nb = param.m_yCells + 1, nc = param.m_zCells + 1;
+    const int64_t faceRecords = 5 * (nb * nc + na * nc + na * nb);
+    const double gridBytes = static_cast<double>(nodes + faceRecords) * sizeof(FieldCell);
+    if (peakKb > 0)
+        std::printf("peak resident memory of a fast run on all processors: %s MB = %sx the grid's %s MB\n",
+                    Fixed(peakKb * 1024.0 / 1e6, 1).c_str(), Fixed(peakKb * 1024.0 / gridBytes, 2).c_str(),
+                    Fixed(gridBytes / 1e6, 1).c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int steps = 0; // 0: the case's full step count
-    int repeat = 1;
-    bool fastOnly = false;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each table line as it is measured
+    Options o;
     for (int a = 1; a < argc; ++a) {
-        if ((std::strcmp(argv[a], "--steps") == 0 || std::strcmp(argv[a], "--repeat") == 0) && a + 1 < argc) {
-            int& target = argv[a][2] == 's' ? steps : repeat;
-            const char* s = argv[++a];
-            std::from_chars(s, s + std::strlen(s), target);
-        } else if (std::strcmp(argv[a], "--fast-only") == 0) {
-            fastOnly = true;
+        const std::string arg = argv[a];
+        const bool hasValue = a + 1 < argc;
+        if (arg == "--steps" && hasValue) {
+            o.steps = std::atoi(argv[++a]);
+        } else if (arg == "--repeat" && hasValue) {
+            o.repeat = std::max(1, std::atoi(argv[++a]));
+        } else if (arg == "--grid" && hasValue) {
+            o.grid = argv[++a];
+        } else if (arg == "--threads" && hasValue) {
+            o.threads = ParseList(argv[++a]);
+        } else if (arg == "--cli" && hasValue) {
+            o.cli = argv[++a];
+        } else if (arg == "--variant" && hasValue) {
+            const std::string v = argv[++a];
+            for (FastKernelVariant k : AvailableFastKernels())
+                if (v == "all" || v == FastKernels(k)->name)
+                    o.variants.push_back(k);
+        } else if (arg == "--reference-only") {
+            o.referenceOnly = true;
+        } else if (arg == "--no-reference") {
+            o.reference = false;
+        } else if (arg == "--no-process") {
+            o.process = false;
         } else {
-            std::fprintf(stderr, "usage: bench_engine [--steps N] [--repeat N] [--fast-only]\n");
+            std::fprintf(stderr, "usage: bench_engine [--steps N] [--repeat N] [--grid default|largest|both] "
+                                 "[--threads 1,2,4] [--variant NAME|all] [--no-reference|--reference-only] [--no-process] [--cli PATH]\n");
             return 2;
         }
     }
-    if (repeat < 1)
-        repeat = 1;
-
-    CAParam param; // the default case
-    PrintMessages messages;
-    if (!Validate(param, messages))
-        return 1;
     const int usable = static_cast<int>(UsableProcessors().size());
-
-    // Memory first, in a child forked before this process starts any thread.
-    const long peakKb = MeasurePeakInChild(param, steps);
-
-    const std::vector<Config> configs = {
-        {"reference, 1 thread", KernelPath::Reference, false, 0},
-        {"reference, 2 workers", KernelPath::Reference, true, 0},
-        {"fast, 1 thread", KernelPath::Fast, false, 1},
-        {"fast, 2 threads", KernelPath::Fast, false, 2},
-        {"fast, 4 threads", KernelPath::Fast, false, 4},
-        {"fast, " + std::to_string(usable) + " threads (all)", KernelPath::Fast, false, 0},
-    };
-
-    std::printf("default case %d x %d x %d cells, %d usable processors, best of %d\n", param.m_xCells,
-                param.m_yCells, param.m_zCells, usable, repeat);
-    std::printf("%-28s %8s %10s %12s %9s\n", "configuration", "steps", "seconds", "Mcells/s", "speed-up");
-    double baseline = 0;
-    int64_t nodes = 0;
-    for (const Config& c : configs) {
-        if (fastOnly && c.path == KernelPath::Reference)
-            continue;
-        Result r = RunOnce(param, c, steps);
-        for (int n = 1; n < repeat && r.ok; ++n) {
-            const Result again = RunOnce(param, c, steps);
-            if (!again.ok || again.seconds < r.seconds)
-                r = again;
-        }
-        if (!r.ok) {
-            std::printf("%-28s failed\n", c.name.c_str());
-            continue;
-        }
-        nodes = r.nodes;
-        const double mcells = static_cast<double>(r.nodes) * r.steps / r.seconds / 1e6;
-        if (baseline == 0)
-            baseline = mcells;
-        std::printf("%-28s %8d %10s %12s %9s\n", c.name.c_str(), r.steps, Fixed(r.seconds, 3).c_str(),
-                    Fixed(mcells, 1).c_str(), (Fixed(mcells / baseline, 2) + "x").c_str());
+    if (o.threads.empty())
+        for (int t : {1, 2, 4, 8, 16})
+            if (t <= usable)
+                o.threads.push_back(t);
+    if (o.variants.empty())
+        o.variants = AvailableFastKernels();
+    if (o.cli.empty()) {
+        // The command line program built next to this benchmark.
+        std::string self = argv[0];
+        const size_t slash = self.find_last_of('/');
+        o.cli = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/tallowmere-cli";
+        if (access(o.cli.c_str(), X_OK) != 0)
+            o.cli.clear();
     }
 
-    // The grid's own bytes: the cell records plus the six face buffers.
-    const int64_t na = param.m_xCells + 1, nb = param.m_yCells + 1, nc = param.m_zCells + 1;
-    if (nodes == 0)
-        nodes = na * nb * nc;
-    const int64_t faceRecords = 5 * (nb * nc + na * nc + na * nb);
-    const double gridBytes = static_cast<double>(nodes + faceRecords) * sizeof(FieldCell);
-    if (peakKb > 0) {
-        const double peak = static_cast<double>(peakKb) * 1024.0;
-        std::printf("peak resident memory of a fast run on all processors: %s MB = %sx the grid's %s MB "
-                    "(cells + face buffers)\n",
-                    Fixed(peak / 1e6, 1).c_str(), Fixed(peak / gridBytes, 2).c_str(),
-                    Fixed(gridBytes / 1e6, 1).c_str());
-    } else {
-        std::printf("peak resident memory: not measured\n");
-    }
+    PrintMessages messages;
+    CAParam def;
+    if (!Validate(def, messages))
+        return 1;
+    CAParam largest;
+    largest.m_xCells = 401;
+    largest.m_zCells = 201;
+    if (!Validate(largest, messages))
+        return 1;
+
+    // Memory first, in children forked before this process starts any thread.
+    const bool peaks = !o.referenceOnly;
+    const long peakDefault = peaks && o.grid != "largest" ? MeasurePeakInChild(def, 20) : -1;
+    const long peakLargest = peaks && o.grid != "default" ? MeasurePeakInChild(largest, 20) : -1;
+    const double triad = TriadBytesPerSecond(usable);
+    std::printf("%d usable processors; triad over all of them: %s GB/s\n", usable, Fixed(triad / 1e9, 1).c_str());
+    if (o.grid == "default" || o.grid == "both")
+        BenchGrid("default", def, o, triad, peakDefault);
+    if (o.grid == "largest" || o.grid == "both")
+        BenchGrid("largest", largest, o, triad, peakLargest);
     return 0;
 }

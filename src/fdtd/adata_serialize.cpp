@@ -7,6 +7,7 @@
 
 #include "fdtd/adata.h"
 #include "platform/archive.h"
+#include "platform/memory.h"
 
 namespace {
 constexpr bool kLittleEndianHost = std::endian::native == std::endian::little;
@@ -54,6 +55,9 @@ void CAData::LoadGridRecord(Archive& ar, const GridRecordHeader& header)
             throw ArchiveError("The cell count or the strides of the case file do not match "
                                "its dimensions.");
         m_valid = false;
+        // Read whole into fresh memory: in huge pages that takes a fraction
+        // of the page faults.
+        AdviseHugePages(m_grid, static_cast<size_t>(m_cellCount) * sizeof(FieldCell));
         ar.ReadBytes(m_grid, static_cast<size_t>(m_cellCount) * sizeof(FieldCell));
         if (!kLittleEndianHost)
             SwapFloats(m_grid, static_cast<size_t>(m_cellCount));

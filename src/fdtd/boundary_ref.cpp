@@ -3,18 +3,96 @@
 // inside them. Faces run in a fixed order; on an edge the later face wins.
 #include "case/aparam.h"
 #include "fdtd/fdtd.h"
+#include "fdtd/mur.h"
 
 namespace {
-// Mur: B = (new(I) − old(B))·m + old(I).
-inline float Mur(float newI, float oldB, float oldI, float m)
+struct Node {
+    int i, j, k;
+};
+
+// The node with coordinate `a` along the face's axis and (u, v) along the
+// other two, in axis order.
+Node FaceNode(MurAxis axis, int a, int u, int v)
 {
-    return (newI - oldB) * m + oldI;
+    switch (axis) {
+    case MurAxis::X:
+        return {a, u, v};
+    case MurAxis::Y:
+        return {u, a, v};
+    case MurAxis::Z:
+        break;
+    }
+    return {u, v, a};
 }
 
-// The Mur extrapolation (weight c) blended with the regular update (weight 1).
-inline float MurBlend(float newI, float oldB, float oldI, float newB, float m, float c)
+int Along(const Node& n, int axis)
 {
-    return (((newI - oldB) * m + oldI) * c + newB) / (c + 1.0f);
+    return axis == 0 ? n.i : axis == 1 ? n.j : n.k;
+}
+
+FaceHistory& History(CAData& d, MurAxis axis, MurSide side)
+{
+    const bool far = side == MurSide::Far;
+    switch (axis) {
+    case MurAxis::X:
+        return far ? d.m_farX : d.m_nearX;
+    case MurAxis::Y:
+        return far ? d.m_farY : d.m_nearY;
+    case MurAxis::Z:
+        break;
+    }
+    return far ? d.m_farZ : d.m_nearZ;
+}
+
+using Component = float FieldCell::*;
+constexpr Component kE[3] = {&FieldCell::ex, &FieldCell::ey, &FieldCell::ez};
+constexpr Component kH[3] = {&FieldCell::hx, &FieldCell::hy, &FieldCell::hz};
+
+// One face of one field. The boundary node B lies on the face for E and half
+// a cell inside it for H (index 0 at a near face; n at a far face for E,
+// n − 1 for H); I is the node next to it inward. The history holds planes
+// 0, 1 (near) or n − 2, n − 1, n (far) as they were at the start of the
+// step. Each node takes the coefficients of its own level. An E component
+// exists where its index along its own direction is below the cell count;
+// H needs no guard, since components outside the box are 0 and stay 0.
+void MurFace(CAData& d, const int cells[3], MurAxis axis, MurSide side, bool magnetic)
+{
+    const int a = static_cast<int>(axis);
+    const int t1 = a == 0 ? 1 : 0, t2 = a == 2 ? 1 : 2; // tangential axes, in order
+    const int n = cells[a];
+    const bool far = side == MurSide::Far;
+    const int planeB = magnetic ? (far ? n - 1 : 0) : (far ? n : 0);
+    const int planeI = far ? planeB - 1 : 1;
+    const int histB = magnetic ? (far ? 1 : 0) : (far ? 2 : 0);
+    const int histI = far ? histB - 1 : 1;
+    const Component* field = magnetic ? kH : kE;
+    FaceHistory& h = History(d, axis, side);
+    for (int u = 0; u <= cells[t1]; ++u)
+        for (int v = 0; v <= cells[t2]; ++v) {
+            const Node b = FaceNode(axis, planeB, u, v), in = FaceNode(axis, planeI, u, v);
+            const Node hb = FaceNode(axis, histB, u, v), hi = FaceNode(axis, histI, u, v);
+            FieldCell& B = d.Cell(b.i, b.j, b.k);
+            const FieldCell& I = d.Cell(in.i, in.j, in.k);
+            const FieldCell& oB = h.At(hb.i, hb.j, hb.k);
+            const FieldCell& oI = h.At(hi.i, hi.j, hi.k);
+            const LevelBoundary& c = d.m_levelAbc[b.k];
+            for (int t : {t1, t2}) {
+                const Component f = field[t];
+                if (magnetic)
+                    B.*f = MurBlend(I.*f, oB.*f, oI.*f, B.*f, c.mur, c.courant);
+                else if (Along(b, t) < cells[t])
+                    B.*f = Mur(I.*f, oB.*f, oI.*f, c.mur);
+            }
+        }
+}
+
+// The faces x = 0, x = nx, y = 0, y = ny, z = 0, z = nz in this order.
+void AllFaces(CAData& d, const CAParam& p, bool magnetic)
+{
+    const int cells[3] = {p.m_xCells, p.m_yCells, p.m_zCells};
+    for (MurAxis axis : {MurAxis::X, MurAxis::Y, MurAxis::Z})
+        for (MurSide side : {MurSide::Near, MurSide::Far})
+            MurFace(d, cells, axis, side, magnetic);
 }
 } // namespace
 
@@ -51,170 +129,10 @@ void CFDTD::SaveFaceHistory()
 
 void CFDTD::ApplyBoundaryE()
 {
-    CAData& d = *m_data;
-    const LevelBoundary* abc = d.m_levelAbc;
-    const int nx = m_param->m_xCells, ny = m_param->m_yCells, nz = m_param->m_zCells;
-
-    // x = 0 and x = nx: ey, ez.
-    for (int j = 0; j <= ny; ++j)
-        for (int k = 0; k <= nz; ++k) {
-            const float m = abc[k].mur;
-            FieldCell& B = d.Cell(0, j, k);
-            const FieldCell& I = d.Cell(1, j, k);
-            const FieldCell& oB = d.m_nearX.At(0, j, k);
-            const FieldCell& oI = d.m_nearX.At(1, j, k);
-            if (j < ny)
-                B.ey = Mur(I.ey, oB.ey, oI.ey, m);
-            if (k < nz)
-                B.ez = Mur(I.ez, oB.ez, oI.ez, m);
-        }
-    for (int j = 0; j <= ny; ++j)
-        for (int k = 0; k <= nz; ++k) {
-            const float m = abc[k].mur;
-            FieldCell& B = d.Cell(nx, j, k);
-            const FieldCell& I = d.Cell(nx - 1, j, k);
-            const FieldCell& oB = d.m_farX.At(2, j, k);
-            const FieldCell& oI = d.m_farX.At(1, j, k);
-            if (j < ny)
-                B.ey = Mur(I.ey, oB.ey, oI.ey, m);
-            if (k < nz)
-                B.ez = Mur(I.ez, oB.ez, oI.ez, m);
-        }
-
-    // y = 0 and y = ny: ex, ez.
-    for (int i = 0; i <= nx; ++i)
-        for (int k = 0; k <= nz; ++k) {
-            const float m = abc[k].mur;
-            FieldCell& B = d.Cell(i, 0, k);
-            const FieldCell& I = d.Cell(i, 1, k);
-            const FieldCell& oB = d.m_nearY.At(i, 0, k);
-            const FieldCell& oI = d.m_nearY.At(i, 1, k);
-            if (i < nx)
-                B.ex = Mur(I.ex, oB.ex, oI.ex, m);
-            if (k < nz)
-                B.ez = Mur(I.ez, oB.ez, oI.ez, m);
-        }
-    for (int i = 0; i <= nx; ++i)
-        for (int k = 0; k <= nz; ++k) {
-            const float m = abc[k].mur;
-            FieldCell& B = d.Cell(i, ny, k);
-            const FieldCell& I = d.Cell(i, ny - 1, k);
-            const FieldCell& oB = d.m_farY.At(i, 2, k);
-            const FieldCell& oI = d.m_farY.At(i, 1, k);
-            if (i < nx)
-                B.ex = Mur(I.ex, oB.ex, oI.ex, m);
-            if (k < nz)
-                B.ez = Mur(I.ez, oB.ez, oI.ez, m);
-        }
-
-    // z = 0 (the bottom level's coefficient) and z = nz (the top level's): ex, ey.
-    {
-        const float m = abc[0].mur;
-        for (int i = 0; i <= nx; ++i)
-            for (int j = 0; j <= ny; ++j) {
-                FieldCell& B = d.Cell(i, j, 0);
-                const FieldCell& I = d.Cell(i, j, 1);
-                const FieldCell& oB = d.m_nearZ.At(i, j, 0);
-                const FieldCell& oI = d.m_nearZ.At(i, j, 1);
-                if (i < nx)
-                    B.ex = Mur(I.ex, oB.ex, oI.ex, m);
-                if (j < ny)
-                    B.ey = Mur(I.ey, oB.ey, oI.ey, m);
-            }
-    }
-    {
-        const float m = abc[nz].mur;
-        for (int i = 0; i <= nx; ++i)
-            for (int j = 0; j <= ny; ++j) {
-                FieldCell& B = d.Cell(i, j, nz);
-                const FieldCell& I = d.Cell(i, j, nz - 1);
-                const FieldCell& oB = d.m_farZ.At(i, j, 2);
-                const FieldCell& oI = d.m_farZ.At(i, j, 1);
-                if (i < nx)
-                    B.ex = Mur(I.ex, oB.ex, oI.ex, m);
-                if (j < ny)
-                    B.ey = Mur(I.ey, oB.ey, oI.ey, m);
-            }
-    }
+    AllFaces(*m_data, *m_param, false);
 }
 
 void CFDTD::ApplyBoundaryH()
 {
-    CAData& d = *m_data;
-    const LevelBoundary* abc = d.m_levelAbc;
-    const int nx = m_param->m_xCells, ny = m_param->m_yCells, nz = m_param->m_zCells;
-
-    // The tangential H nearest a face lies half a cell inside it: index 0 at
-    // a near face, n − 1 at a far face. No guards: components outside the
-    // box are 0 and stay 0.
-
-    // x = 0 and x = nx: hy, hz.
-    for (int j = 0; j <= ny; ++j)
-        for (int k = 0; k <= nz; ++k) {
-            const float m = abc[k].mur, c = abc[k].courant;
-            FieldCell& B = d.Cell(0, j, k);
-            const FieldCell& I = d.Cell(1, j, k);
-            const FieldCell& oB = d.m_nearX.At(0, j, k);
-            const FieldCell& oI = d.m_nearX.At(1, j, k);
-            B.hy = MurBlend(I.hy, oB.hy, oI.hy, B.hy, m, c);
-            B.hz = MurBlend(I.hz, oB.hz, oI.hz, B.hz, m, c);
-        }
-    for (int j = 0; j <= ny; ++j)
-        for (int k = 0; k <= nz; ++k) {
-            const float m = abc[k].mur, c = abc[k].courant;
-            FieldCell& B = d.Cell(nx - 1, j, k);
-            const FieldCell& I = d.Cell(nx - 2, j, k);
-            const FieldCell& oB = d.m_farX.At(1, j, k);
-            const FieldCell& oI = d.m_farX.At(0, j, k);
-            B.hy = MurBlend(I.hy, oB.hy, oI.hy, B.hy, m, c);
-            B.hz = MurBlend(I.hz, oB.hz, oI.hz, B.hz, m, c);
-        }
-
-    // y = 0 and y = ny: hx, hz.
-    for (int i = 0; i <= nx; ++i)
-        for (int k = 0; k <= nz; ++k) {
-            const float m = abc[k].mur, c = abc[k].courant;
-            FieldCell& B = d.Cell(i, 0, k);
-            const FieldCell& I = d.Cell(i, 1, k);
-            const FieldCell& oB = d.m_nearY.At(i, 0, k);
-            const FieldCell& oI = d.m_nearY.At(i, 1, k);
-            B.hx = MurBlend(I.hx, oB.hx, oI.hx, B.hx, m, c);
-            B.hz = MurBlend(I.hz, oB.hz, oI.hz, B.hz, m, c);
-        }
-    for (int i = 0; i <= nx; ++i)
-        for (int k = 0; k <= nz; ++k) {
-            const float m = abc[k].mur, c = abc[k].courant;
-            FieldCell& B = d.Cell(i, ny - 1, k);
-            const FieldCell& I = d.Cell(i, ny - 2, k);
-            const FieldCell& oB = d.m_farY.At(i, 1, k);
-            const FieldCell& oI = d.m_farY.At(i, 0, k);
-            B.hx = MurBlend(I.hx, oB.hx, oI.hx, B.hx, m, c);
-            B.hz = MurBlend(I.hz, oB.hz, oI.hz, B.hz, m, c);
-        }
-
-    // z = 0 (level 0) and z = nz (level nz − 1, where the H lies): hx, hy.
-    {
-        const float m = abc[0].mur, c = abc[0].courant;
-        for (int i = 0; i <= nx; ++i)
-            for (int j = 0; j <= ny; ++j) {
-                FieldCell& B = d.Cell(i, j, 0);
-                const FieldCell& I = d.Cell(i, j, 1);
-                const FieldCell& oB = d.m_nearZ.At(i, j, 0);
-                const FieldCell& oI = d.m_nearZ.At(i, j, 1);
-                B.hx = MurBlend(I.hx, oB.hx, oI.hx, B.hx, m, c);
-                B.hy = MurBlend(I.hy, oB.hy, oI.hy, B.hy, m, c);
-            }
-    }
-    {
-        const float m = abc[nz - 1].mur, c = abc[nz - 1].courant;
-        for (int i = 0; i <= nx; ++i)
-            for (int j = 0; j <= ny; ++j) {
-                FieldCell& B = d.Cell(i, j, nz - 1);
-                const FieldCell& I = d.Cell(i, j, nz - 2);
-                const FieldCell& oB = d.m_farZ.At(i, j, 1);
-                const FieldCell& oI = d.m_farZ.At(i, j, 0);
-                B.hx = MurBlend(I.hx, oB.hx, oI.hx, B.hx, m, c);
-                B.hy = MurBlend(I.hy, oB.hy, oI.hy, B.hy, m, c);
-            }
-    }
+    AllFaces(*m_data, *m_param, true);
 }

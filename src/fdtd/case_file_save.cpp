@@ -18,6 +18,7 @@
 
 #include "fdtd/case_file.h"
 #include "platform/archive.h"
+#include "platform/folder_entries.h"
 
 namespace {
 constexpr const char* kTemporaryMark = ".tmcase-tmp-";
@@ -205,16 +206,6 @@ void KeepAttributes(File& file, const SaveTarget& target, const std::string& pat
         file.SetOwner(target.st.st_uid, target.st.st_gid);
 }
 
-// Makes the rename itself durable; a folder that cannot be synced (some file
-// systems refuse) leaves the saved file in place all the same.
-void SyncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 } // namespace
 
 SaveTargetState CheckSaveTarget(const std::string& path, bool followSymlink)
@@ -249,7 +240,7 @@ void SaveCaseFile(const std::string& path, CAParam& param, CAData& data, bool fo
         struct stat st;
         if (::lstat(target.file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
             Refuse(path, "it is now " + NodeKind(st.st_mode) + ", not a regular file");
-        if (::rename(temporary.c_str(), target.file.c_str()) != 0)
+        if (!ReplaceFileByRename(temporary, target.file))
             Refuse(path, ErrnoText(errno));
     } catch (...) {
         if (file.IsOpen()) {
@@ -261,5 +252,6 @@ void SaveCaseFile(const std::string& path, CAParam& param, CAData& data, bool fo
         ::unlink(temporary.c_str());
         throw;
     }
+    // The rename itself made durable.
     SyncFolder(target.folder);
 }

@@ -1,6 +1,3 @@
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("vect-cost-model=dynamic") // see fast_kernels.cpp
-#endif
 #include "fdtd/fast_boundary.h"
 
 #include <cstdint>
@@ -17,9 +14,6 @@
 // x and y faces keep (ey, ez) resp. (ex, ez) for E and (hy, hz) resp.
 // (hx, hz) for H; z faces keep (ex, ey) and (hx, hy).
 namespace {
-using Out = float* __restrict;
-using In = const float* __restrict;
-
 constexpr int kSlots = 8;
 
 int64_t RoundUp16(int64_t n)
@@ -37,28 +31,10 @@ int64_t Capacity(const FaceHistory& face)
 {
     return int64_t{face.len0} * face.len1 * face.len2 * 6;
 }
-
-// First-order Mur for the tangential E: (new(I) − old(B))·m + old(I).
-inline void MurRow(Out b, In inner, In oldB, In oldI, In m, int n)
-{
-    for (int k = 0; k < n; ++k)
-        b[k] = (inner[k] - oldB[k]) * m[k] + oldI[k];
-}
-
-// The H correction: (((new(I) − old(B))·m + old(I))·c + new(B)) / (c + 1).
-inline void MurBlendRow(Out b, In inner, In oldB, In oldI, In m, In c, int n)
-{
-    for (int k = 0; k < n; ++k)
-        b[k] = (((inner[k] - oldB[k]) * m[k] + oldI[k]) * c[k] + b[k]) / (c[k] + 1.0f);
-}
-
-inline float MurBlend(float inner, float oldB, float oldI, float m, float c, float b)
-{
-    return (((inner - oldB) * m + oldI) * c + b) / (c + 1.0f);
-}
 } // namespace
 
-FastBoundary::FastBoundary(const FastFields& fields, CAData& data) : m_f(fields)
+FastBoundary::FastBoundary(const FastFields& fields, CAData& data, const FastKernelSet& kernels)
+    : m_f(fields), m_kernels(&kernels)
 {
     const FastLattice& L = m_f.lat;
     if (L.nx < 4 || L.ny < 2 || L.nz < 2)
@@ -164,140 +140,84 @@ ZFaceRows FastBoundary::ZRowsH(int i) const
     return {m_zNear + i * m_zChunk + h, m_zFar + i * m_zChunk + h};
 }
 
-void FastBoundary::FaceEx0()
+// The two tangential components of a face, as runs of nodes. E: the face
+// plane from the plane inside, each component only where it lies inside the
+// box along its own direction; H: half a cell inside the face (index 0, or
+// n − 1 at a far face) from the next node inward. x faces are whole planes
+// (rows along k, one per j); the y and z faces are the nodes of plane i
+// (y: one row along k; z: one node per j, at k = 0 or the top).
+void FastBoundary::Face(bool magnetic, MurAxis axis, MurSide side, int i)
 {
     const FastLattice& L = m_f.lat;
-    const int64_t sx = L.sx, sy = L.sy;
-    const float* o = m_xNear;
-    const int64_t s = m_xPlane;
-    for (int j = 0; j <= L.ny; ++j) {
-        const int64_t b = j * sy;
-        if (j < L.ny)
-            MurRow(m_f.ey + b, m_f.ey + sx + b, o + 0 * s + b, o + 1 * s + b, m_f.mur, L.nz + 1);
-        MurRow(m_f.ez + b, m_f.ez + sx + b, o + 2 * s + b, o + 3 * s + b, m_f.mur, L.nz);
+    const int64_t sx = L.sx, sy = L.sy, nb = L.nb, nc = L.nc;
+    const int nx = L.nx, ny = L.ny, nz = L.nz;
+    const bool far = side == MurSide::Far;
+    const int sh = magnetic ? 4 : 0; // the H slots follow the E ones
+    // Snapshot slots (lower, higher plane kept): the boundary's and the inner one's.
+    const int slotB = sh + (far ? 1 : 0), slotI = sh + (far ? 0 : 1);
+    const float* m = m_f.mur;
+    const float* c = m_f.courant;
+    float* first = magnetic ? (axis == MurAxis::X ? m_f.hy : m_f.hx) : (axis == MurAxis::X ? m_f.ey : m_f.ex);
+    float* second = magnetic ? (axis == MurAxis::Z ? m_f.hy : m_f.hz) : (axis == MurAxis::Z ? m_f.ey : m_f.ez);
+    MurRun r[2];
+    switch (axis) {
+    case MurAxis::X: {
+        const int64_t b = (magnetic ? (far ? nx - 1 : 0) : (far ? nx : 0)) * sx;
+        const int64_t in = far ? b - sx : sx;
+        const float* o = far ? m_xFar : m_xNear;
+        for (int n = 0; n < 2; ++n) {
+            float* f = n == 0 ? first : second;
+            const int64_t slot = 2 * n;
+            r[n] = {f + b, f + in, o + (slotB + slot) * m_xPlane, o + (slotI + slot) * m_xPlane,
+                    sy, sy, ny + 1, nz + 1, m, c};
+        }
+        if (!magnetic) {
+            r[0].rows = ny; // ey below j = ny
+            r[1].len = nz;  // ez below k = nz
+        }
+        break;
     }
+    case MurAxis::Y: {
+        const int64_t p = i * sx;
+        const int64_t b = p + (magnetic ? (far ? ny - 1 : 0) : (far ? ny : 0)) * sy;
+        const int64_t in = far ? b - sy : b + sy;
+        const float* o = (far ? m_yFar : m_yNear) + i * m_yChunk;
+        for (int n = 0; n < 2; ++n) {
+            float* f = n == 0 ? first : second;
+            const int64_t slot = 2 * n;
+            r[n] = {f + b, f + in, o + (slotB + slot) * nc, o + (slotI + slot) * nc, 0, 0, 1, nz + 1, m, c};
+        }
+        if (!magnetic) {
+            r[0].rows = i < nx ? 1 : 0; // ex below i = nx
+            r[1].len = nz;
+        }
+        break;
+    }
+    case MurAxis::Z: {
+        const int k = magnetic ? (far ? nz - 1 : 0) : (far ? nz : 0);
+        const int64_t b = i * sx + k;
+        const int64_t in = far ? b - 1 : b + 1;
+        const float* o = (far ? m_zFar : m_zNear) + i * m_zChunk;
+        for (int n = 0; n < 2; ++n) {
+            float* f = n == 0 ? first : second;
+            const int64_t slot = 2 * n;
+            r[n] = {f + b, f + in, o + (slotB + slot) * nb, o + (slotI + slot) * nb, sy, 1, ny + 1, 1, m + k, c + k};
+        }
+        if (!magnetic) {
+            r[0].rows = i < nx ? ny + 1 : 0; // ex below i = nx
+            r[1].rows = ny;                  // ey below j = ny
+        }
+        break;
+    }
+    }
+    m_kernels->applyMurRun(r[0], magnetic);
+    m_kernels->applyMurRun(r[1], magnetic);
 }
 
-void FastBoundary::FaceExN()
+void FastBoundary::FacesYZ(bool magnetic, int i)
 {
-    const FastLattice& L = m_f.lat;
-    const int64_t sx = L.sx, sy = L.sy;
-    const int64_t face = L.nx * sx, inner = (L.nx - 1) * sx;
-    const float* o = m_xFar;
-    const int64_t s = m_xPlane;
-    for (int j = 0; j <= L.ny; ++j) {
-        const int64_t b = j * sy;
-        if (j < L.ny)
-            MurRow(m_f.ey + face + b, m_f.ey + inner + b, o + 1 * s + b, o + 0 * s + b, m_f.mur, L.nz + 1);
-        MurRow(m_f.ez + face + b, m_f.ez + inner + b, o + 3 * s + b, o + 2 * s + b, m_f.mur, L.nz);
-    }
-}
-
-void FastBoundary::FacesEyz(int i)
-{
-    const FastLattice& L = m_f.lat;
-    const int64_t sx = L.sx, sy = L.sy, p = i * sx, nc = L.nc, nb = L.nb;
-    const int ny = L.ny, nz = L.nz;
-    const bool hasEx = i < L.nx;
-    const float* yn = m_yNear + i * m_yChunk;
-    const float* yf = m_yFar + i * m_yChunk;
-    float* ex = m_f.ex;
-    float* ey = m_f.ey;
-    float* ez = m_f.ez;
-    const float* mur = m_f.mur;
-    // y = 0: (i, 0, k) from (i, 1, k).
-    if (hasEx)
-        MurRow(ex + p, ex + p + sy, yn + 0 * nc, yn + 1 * nc, mur, nz + 1);
-    MurRow(ez + p, ez + p + sy, yn + 2 * nc, yn + 3 * nc, mur, nz);
-    // y = ny: (i, ny, k) from (i, ny − 1, k).
-    const int64_t face = p + ny * sy, inner = p + (ny - 1) * sy;
-    if (hasEx)
-        MurRow(ex + face, ex + inner, yf + 1 * nc, yf + 0 * nc, mur, nz + 1);
-    MurRow(ez + face, ez + inner, yf + 3 * nc, yf + 2 * nc, mur, nz);
-    // z = 0 with the level 0 coefficient: (i, j, 0) from (i, j, 1).
-    const float* zn = m_zNear + i * m_zChunk;
-    const float m0 = mur[0];
-    for (int j = 0; j <= ny; ++j) {
-        const int64_t b = p + j * sy;
-        if (hasEx)
-            ex[b] = (ex[b + 1] - zn[0 * nb + j]) * m0 + zn[1 * nb + j];
-        if (j < ny)
-            ey[b] = (ey[b + 1] - zn[2 * nb + j]) * m0 + zn[3 * nb + j];
-    }
-    // z = nz with the level nz coefficient: (i, j, nz) from (i, j, nz − 1).
-    const float* zf = m_zFar + i * m_zChunk;
-    const float mN = mur[nz];
-    for (int j = 0; j <= ny; ++j) {
-        const int64_t b = p + j * sy + nz;
-        if (hasEx)
-            ex[b] = (ex[b - 1] - zf[1 * nb + j]) * mN + zf[0 * nb + j];
-        if (j < ny)
-            ey[b] = (ey[b - 1] - zf[3 * nb + j]) * mN + zf[2 * nb + j];
-    }
-}
-
-void FastBoundary::FaceHx0()
-{
-    const FastLattice& L = m_f.lat;
-    const int64_t sx = L.sx, sy = L.sy;
-    const float* o = m_xNear;
-    const int64_t s = m_xPlane;
-    for (int j = 0; j <= L.ny; ++j) {
-        const int64_t b = j * sy;
-        MurBlendRow(m_f.hy + b, m_f.hy + sx + b, o + 4 * s + b, o + 5 * s + b, m_f.mur, m_f.courant, L.nz + 1);
-        MurBlendRow(m_f.hz + b, m_f.hz + sx + b, o + 6 * s + b, o + 7 * s + b, m_f.mur, m_f.courant, L.nz + 1);
-    }
-}
-
-void FastBoundary::FaceHxN()
-{
-    const FastLattice& L = m_f.lat;
-    const int64_t sx = L.sx, sy = L.sy;
-    const int64_t face = (L.nx - 1) * sx, inner = (L.nx - 2) * sx;
-    const float* o = m_xFar;
-    const int64_t s = m_xPlane;
-    for (int j = 0; j <= L.ny; ++j) {
-        const int64_t b = j * sy;
-        MurBlendRow(m_f.hy + face + b, m_f.hy + inner + b, o + 5 * s + b, o + 4 * s + b, m_f.mur, m_f.courant,
-                    L.nz + 1);
-        MurBlendRow(m_f.hz + face + b, m_f.hz + inner + b, o + 7 * s + b, o + 6 * s + b, m_f.mur, m_f.courant,
-                    L.nz + 1);
-    }
-}
-
-void FastBoundary::FacesHyz(int i)
-{
-    const FastLattice& L = m_f.lat;
-    const int64_t sx = L.sx, sy = L.sy, p = i * sx, nc = L.nc, nb = L.nb;
-    const int ny = L.ny, nz = L.nz;
-    const float* yn = m_yNear + i * m_yChunk;
-    const float* yf = m_yFar + i * m_yChunk;
-    float* hx = m_f.hx;
-    float* hy = m_f.hy;
-    float* hz = m_f.hz;
-    const float* mur = m_f.mur;
-    const float* cou = m_f.courant;
-    // y = 0: (i, 0, k) from (i, 1, k).
-    MurBlendRow(hx + p, hx + p + sy, yn + 4 * nc, yn + 5 * nc, mur, cou, nz + 1);
-    MurBlendRow(hz + p, hz + p + sy, yn + 6 * nc, yn + 7 * nc, mur, cou, nz + 1);
-    // y = ny: (i, ny − 1, k) from (i, ny − 2, k).
-    const int64_t face = p + (ny - 1) * sy, inner = p + (ny - 2) * sy;
-    MurBlendRow(hx + face, hx + inner, yf + 5 * nc, yf + 4 * nc, mur, cou, nz + 1);
-    MurBlendRow(hz + face, hz + inner, yf + 7 * nc, yf + 6 * nc, mur, cou, nz + 1);
-    // z = 0 with level 0: (i, j, 0) from (i, j, 1).
-    const float* zn = m_zNear + i * m_zChunk;
-    const float m0 = mur[0], c0 = cou[0];
-    for (int j = 0; j <= ny; ++j) {
-        const int64_t b = p + j * sy;
-        hx[b] = MurBlend(hx[b + 1], zn[4 * nb + j], zn[5 * nb + j], m0, c0, hx[b]);
-        hy[b] = MurBlend(hy[b + 1], zn[6 * nb + j], zn[7 * nb + j], m0, c0, hy[b]);
-    }
-    // z = nz with level nz − 1: (i, j, nz − 1) from (i, j, nz − 2).
-    const float* zf = m_zFar + i * m_zChunk;
-    const float mN = mur[nz - 1], cN = cou[nz - 1];
-    for (int j = 0; j <= ny; ++j) {
-        const int64_t b = p + j * sy + nz - 1;
-        hx[b] = MurBlend(hx[b - 1], zf[5 * nb + j], zf[4 * nb + j], mN, cN, hx[b]);
-        hy[b] = MurBlend(hy[b - 1], zf[7 * nb + j], zf[6 * nb + j], mN, cN, hy[b]);
-    }
+    Face(magnetic, MurAxis::Y, MurSide::Near, i);
+    Face(magnetic, MurAxis::Y, MurSide::Far, i);
+    Face(magnetic, MurAxis::Z, MurSide::Near, i);
+    Face(magnetic, MurAxis::Z, MurSide::Far, i);
 }

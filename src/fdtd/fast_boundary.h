@@ -22,13 +22,15 @@
 // each face needs); chunks per plane start on their own cache lines.
 #include "fdtd/fast_fields.h"
 #include "fdtd/fast_kernels.h"
+#include "fdtd/mur.h"
 
 class CAData;
 
 class FastBoundary {
 public:
-    // Needs nx >= 4, ny >= 2, nz >= 2.
-    FastBoundary(const FastFields& fields, CAData& data);
+    // Needs nx >= 4, ny >= 2, nz >= 2. The face rows run on `kernels`.
+    FastBoundary(const FastFields& fields, CAData& data, const FastKernelSet& kernels);
+    void SetKernels(const FastKernelSet& kernels) { m_kernels = &kernels; }
 
     // Copies the start-of-step values of plane i that the E (or H) boundary
     // reads at the x and y faces; those at the z faces are copied row by row
@@ -38,21 +40,17 @@ public:
     ZFaceRows ZRowsE(int i) const;
     ZFaceRows ZRowsH(int i) const;
 
-    // E: the face x = 0 (after planes 0, 1 are updated), the face x = nx
-    // (after planes nx − 1, nx), and the faces y and z of plane i (after the
-    // x faces that touch it).
-    void FaceEx0();
-    void FaceExN();
-    void FacesEyz(int i);
-
-    // H: the face x = 0 (after planes 0, 1), the face x = nx (after planes
-    // nx − 2, nx − 1), and the faces y and z of plane i.
-    void FaceHx0();
-    void FaceHxN();
-    void FacesHyz(int i);
+    // One face of the E (or, `magnetic`, the H) boundary: an x face whole,
+    // a y or z face at node plane i. The x face at x = 0 runs after planes 0
+    // and 1 are updated, the one at x = nx after planes nx − 1, nx (H: nx − 2,
+    // nx − 1); the y and z faces of plane i after the x faces that touch it.
+    void Face(bool magnetic, MurAxis axis, MurSide side, int i = 0);
+    // The y and z faces of plane i, in the boundary's face order.
+    void FacesYZ(bool magnetic, int i);
 
 private:
     const FastFields& m_f;
+    const FastKernelSet* m_kernels;
     AlignedFloats m_own; // only when the store's buffers are too small
     // x faces: four whole planes for E and four for H each.
     float* m_xNear = nullptr;

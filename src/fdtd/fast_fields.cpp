@@ -1,21 +1,25 @@
 #include "fdtd/fast_fields.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
 
 #include "fdtd/adata.h"
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "platform/memory.h"
 
 namespace {
 constexpr size_t kAlign = 64;
 // Blocks from this size on are mapped directly, so that they can be backed
-// by huge pages (the field arrays are swept every half step).
+// by huge pages (the field arrays are swept every half step) and their pages
+// are given memory by the thread that first writes them.
 constexpr size_t kMapThreshold = size_t{4} << 20;
+// Floats between two writes that give a fresh array its pages (one a page).
+constexpr int64_t kPageFloats = 4096 / sizeof(float);
+// Floats of each array stored back between two releases of their pages:
+// small, since every slice holds one such block of both copies at a time.
+constexpr int64_t kReleaseFloats = int64_t{1} << 15;
 
 size_t ByteSize(size_t count)
 {
@@ -28,15 +32,13 @@ size_t ByteSize(size_t count)
 float* Allocate(size_t count)
 {
     size_t bytes = ByteSize(count == 0 ? 1 : count);
-#if defined(__linux__)
     if (bytes >= kMapThreshold) {
-        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            throw std::bad_alloc();
-        (void)madvise(p, bytes, MADV_HUGEPAGE); // a request; refused is fine
-        return static_cast<float*>(p);          // zero pages, page aligned
+        if (void* p = MapZeroPages(bytes)) {
+            AdviseHugePages(p, bytes);
+            return static_cast<float*>(p); // zero pages, page aligned
+        }
+        throw std::bad_alloc();
     }
-#endif
     void* p = std::aligned_alloc(kAlign, bytes);
     if (!p)
         throw std::bad_alloc();
@@ -48,15 +50,11 @@ void Release(float* p, size_t count)
 {
     if (!p)
         return;
-#if defined(__linux__)
     size_t bytes = ByteSize(count == 0 ? 1 : count);
     if (bytes >= kMapThreshold) {
-        munmap(p, bytes);
+        UnmapPages(p, bytes);
         return;
     }
-#else
-    (void)count;
-#endif
     std::free(p);
 }
 } // namespace
@@ -137,6 +135,18 @@ FastFields::FastFields(int nx, int ny, int nz, const CAData& data)
     courant = member[13];
 }
 
+void FastFields::TouchPlanes(int lo, int hi)
+{
+    const int64_t begin = lo * lat.sx;
+    const int64_t end = (hi + 1) * lat.sx;
+    for (float* a : {ex, ey, ez, hx, hy, hz}) {
+        // The arrays start zero: writing a zero only gives a page its memory.
+        for (int64_t n = begin; n < end; n += kPageFloats)
+            a[n] = 0.0f;
+        a[end - 1] = 0.0f;
+    }
+}
+
 void FastFields::LoadPlanes(const CAData& data, int lo, int hi)
 {
     const int64_t begin = lo * lat.sx;
@@ -153,10 +163,26 @@ void FastFields::LoadPlanes(const CAData& data, int lo, int hi)
     }
 }
 
-void FastFields::StorePlanes(CAData& data, int lo, int hi) const
+void FastFields::StorePlanes(CAData& data, int lo, int hi, bool release)
 {
-    const int64_t begin = lo * lat.sx;
+    if (!release || ByteSize(static_cast<size_t>(lat.nodes)) < kMapThreshold) {
+        StoreRange(data, lo * lat.sx, (hi + 1) * lat.sx);
+        return;
+    }
+    // Block by block, each block's pages given back once it is stored, so
+    // that the run layout and the grid store are never both whole in memory.
     const int64_t end = (hi + 1) * lat.sx;
+    for (int64_t from = lo * lat.sx; from < end;) {
+        const int64_t to = std::min(end, from + kReleaseFloats);
+        StoreRange(data, from, to);
+        for (float* a : {ex, ey, ez, hx, hy, hz})
+            ReleasePages(a + from, static_cast<size_t>(to - from) * sizeof(float));
+        from = to;
+    }
+}
+
+void FastFields::StoreRange(CAData& data, int64_t begin, int64_t end) const
+{
     FieldCell* cells = data.m_grid;
     for (int64_t n = begin; n < end; ++n) {
         FieldCell& c = cells[n];

@@ -39,9 +39,15 @@ public:
     // Sizes from the case, coefficients and cells from the set-up store.
     FastFields(int nx, int ny, int nz, const CAData& data);
 
-    // Copies the cell records of planes i = lo … hi in, or back out.
+    // Copies the cell records of planes i = lo … hi in.
     void LoadPlanes(const CAData& data, int lo, int hi);
-    void StorePlanes(CAData& data, int lo, int hi) const;
+    // Gives the (zero) arrays of planes lo … hi their memory, from the
+    // calling thread, without reading the grid store.
+    void TouchPlanes(int lo, int hi);
+    // Copies planes lo … hi back into the cell records. With `release` the
+    // run is over: the arrays' pages of those planes are given back to the
+    // system as they are stored, and read as zeros afterwards.
+    void StorePlanes(CAData& data, int lo, int hi, bool release = false);
 
     FastLattice lat;
 
@@ -69,6 +75,8 @@ public:
     const float* courant = nullptr;
 
 private:
+    void StoreRange(CAData& data, int64_t begin, int64_t end) const;
+
     AlignedFloats m_cells[6];
     AlignedFloats m_levels;
 };

@@ -127,8 +127,9 @@ double Makespan(const std::vector<SliceRange>& ranges, const std::vector<SliceTi
 } // namespace
 
 struct FastStepper::Impl {
-    Impl(const CAParam& param, CAData& store)
-        : data(store), fields(param.m_xCells, param.m_yCells, param.m_zCells, store), boundary(fields, store)
+    Impl(const CAParam& param, CAData& store, FastStart start)
+        : data(store), zeroStart(start == FastStart::ZeroCells), kernels(FastKernels(PreferredFastKernels())),
+          fields(param.m_xCells, param.m_yCells, param.m_zCells, store), boundary(fields, store, *kernels)
     {
         slices = SplitPlanes(fields.lat.na, 1);
         PlaceSource(param.m_dipoleX, param.m_dipoleY, param.m_dipoleZ);
@@ -147,6 +148,9 @@ struct FastStepper::Impl {
     static void Body(void* context, int slice, const std::atomic<bool>& stop);
 
     CAData& data;
+    bool zeroStart = false;
+    bool lastStore = false;
+    const FastKernelSet* kernels;
     FastFields fields;
     FastBoundary boundary;
     std::vector<SliceRange> slices;
@@ -284,19 +288,19 @@ void FastStepper::Impl::SliceE(const SliceRange& r, const std::atomic<bool>& sto
     for (int i = r.lo; i <= r.hi; ++i) {
         if (abc)
             boundary.SnapshotE(i);
-        FastUpdateEPlane(fields, i, abc ? boundary.ZRowsE(i) : ZFaceRows{});
+        kernels->updateEPlane(fields, i, abc ? boundary.ZRowsE(i) : ZFaceRows{});
         WriteSource(i);
         if (abc) {
             if (i == 1) {
-                boundary.FaceEx0();
-                boundary.FacesEyz(0);
-                boundary.FacesEyz(1);
+                boundary.Face(false, MurAxis::X, MurSide::Near);
+                boundary.FacesYZ(false, 0);
+                boundary.FacesYZ(false, 1);
             } else if (i == nx) {
-                boundary.FaceExN();
-                boundary.FacesEyz(nx - 1);
-                boundary.FacesEyz(nx);
+                boundary.Face(false, MurAxis::X, MurSide::Far);
+                boundary.FacesYZ(false, nx - 1);
+                boundary.FacesYZ(false, nx);
             } else if (i != 0 && i != nx - 1) {
-                boundary.FacesEyz(i);
+                boundary.FacesYZ(false, i);
             } // planes 0 and nx − 1 wait for their x face
         }
         if (stop.load(std::memory_order_relaxed))
@@ -311,18 +315,18 @@ void FastStepper::Impl::SliceH(const SliceRange& r, const std::atomic<bool>& sto
     for (int i = r.lo; i <= r.hi; ++i) {
         if (abc)
             boundary.SnapshotH(i);
-        FastUpdateHPlane(fields, i, abc ? boundary.ZRowsH(i) : ZFaceRows{});
+        kernels->updateHPlane(fields, i, abc ? boundary.ZRowsH(i) : ZFaceRows{});
         if (abc) {
             if (i == 1) {
-                boundary.FaceHx0();
-                boundary.FacesHyz(0);
-                boundary.FacesHyz(1);
+                boundary.Face(true, MurAxis::X, MurSide::Near);
+                boundary.FacesYZ(true, 0);
+                boundary.FacesYZ(true, 1);
             } else if (i == nx - 1) {
-                boundary.FaceHxN();
-                boundary.FacesHyz(nx - 2);
-                boundary.FacesHyz(nx - 1);
+                boundary.Face(true, MurAxis::X, MurSide::Far);
+                boundary.FacesYZ(true, nx - 2);
+                boundary.FacesYZ(true, nx - 1);
             } else if (i != 0 && i != nx - 2) {
-                boundary.FacesHyz(i);
+                boundary.FacesYZ(true, i);
             } // planes 0 and nx − 2 wait for their x face
         }
         if (stop.load(std::memory_order_relaxed))
@@ -336,10 +340,13 @@ void FastStepper::Impl::Body(void* context, int slice, const std::atomic<bool>& 
     const SliceRange& r = self->slices[static_cast<size_t>(slice)];
     switch (self->pass) {
     case Pass::Load:
-        self->fields.LoadPlanes(self->data, r.lo, r.hi);
+        if (self->zeroStart)
+            self->fields.TouchPlanes(r.lo, r.hi);
+        else
+            self->fields.LoadPlanes(self->data, r.lo, r.hi);
         break;
     case Pass::Store:
-        self->fields.StorePlanes(self->data, r.lo, r.hi);
+        self->fields.StorePlanes(self->data, r.lo, r.hi, self->lastStore);
         break;
     case Pass::E:
         self->SliceE(r, stop);
@@ -360,7 +367,10 @@ void FastStepper::Impl::RunPass(Pass which)
             Body(this, s, neverStop);
 }
 
-FastStepper::FastStepper(const CAParam& param, CAData& data) : m_impl(std::make_unique<Impl>(param, data)) {}
+FastStepper::FastStepper(const CAParam& param, CAData& data, FastStart start)
+    : m_impl(std::make_unique<Impl>(param, data, start))
+{
+}
 
 FastStepper::~FastStepper()
 {
@@ -442,10 +452,11 @@ void FastStepper::Stop()
     m_impl->pool.Stop();
 }
 
-void FastStepper::StoreCells()
+void FastStepper::StoreCells(bool last)
 {
     Impl& d = *m_impl;
     d.Load();
+    d.lastStore = last;
     if (d.pool.Count() > 0) {
         d.RunPass(Pass::Store);
         return;
@@ -459,11 +470,12 @@ void FastStepper::StoreCells()
         const int ideal = s < d.processors.size() ? d.processors[s] : -1;
         const SliceRange r = d.slices[s];
         launched[s] = LaunchThread(
-            helpers[s], [&d, r] { d.fields.StorePlanes(d.data, r.lo, r.hi); }, ThreadPriority::Normal, ideal);
+            helpers[s], [&d, r, last] { d.fields.StorePlanes(d.data, r.lo, r.hi, last); }, ThreadPriority::Normal,
+            ideal);
     }
     for (size_t s = 0; s < count; ++s)
         if (!launched[s])
-            d.fields.StorePlanes(d.data, d.slices[s].lo, d.slices[s].hi);
+            d.fields.StorePlanes(d.data, d.slices[s].lo, d.slices[s].hi, last);
     for (size_t s = 1; s < count; ++s)
         if (launched[s])
             helpers[s].join();
@@ -472,4 +484,19 @@ void FastStepper::StoreCells()
 int FastStepper::SliceCount() const
 {
     return static_cast<int>(m_impl->slices.size());
+}
+
+const char* FastStepper::KernelVariant() const
+{
+    return m_impl->kernels->name;
+}
+
+bool FastStepper::UseKernels(FastKernelVariant variant)
+{
+    const FastKernelSet* set = FastKernels(variant);
+    if (!set)
+        return false;
+    m_impl->kernels = set;
+    m_impl->boundary.SetKernels(*set);
+    return true;
 }

@@ -6,16 +6,24 @@
 #include <memory>
 #include <vector>
 
+#include "fdtd/fast_kernels.h"
+
 class CAParam;
 class CAData;
 
+// Where the run layout's cells come from.
+enum class FastStart {
+    CopyCells, // the cells of data.m_grid
+    ZeroCells, // zeros: the grid store holds nothing else (as Setup leaves it), so it is not read
+};
+
 class FastStepper {
 public:
-    // `data` must be set up for `param` (Setup). Copies the cells of
-    // data.m_grid into the run layout (the copy is made by the workers in
-    // Start, or before the first step or store). Throws std::bad_alloc, and
-    // std::invalid_argument for a grid of fewer than 4 × 2 × 2 cells.
-    FastStepper(const CAParam& param, CAData& data);
+    // `data` must be set up for `param` (Setup). Brings the cells into the
+    // run layout as `start` says (done by the workers in Start, each for its
+    // own planes, or before the first step or store). Throws std::bad_alloc,
+    // and std::invalid_argument for a grid of fewer than 4 × 2 × 2 cells.
+    FastStepper(const CAParam& param, CAData& data, FastStart start = FastStart::CopyCells);
     ~FastStepper(); // stops and joins any workers still running
     FastStepper(const FastStepper&) = delete;
     FastStepper& operator=(const FastStepper&) = delete;
@@ -37,10 +45,18 @@ public:
     // Ends the workers (after the last step). Idempotent.
     void Stop();
 
-    // Writes the run layout back into data.m_grid.
-    void StoreCells();
+    // Writes the run layout back into data.m_grid. With `last` the run is
+    // over: the run layout gives its memory back as it is stored (so that
+    // the field is never held twice), and the stepper must not step again.
+    void StoreCells(bool last = false);
 
     int SliceCount() const;
+    // The kernels' instruction set: "portable", "avx2" or "avx512"; at
+    // first the one PreferredFastKernels names.
+    const char* KernelVariant() const;
+    // Steps on from now with the kernels of `variant`; false, and nothing
+    // changed, when this build or processor lacks it. Between steps only.
+    bool UseKernels(FastKernelVariant variant);
 
     // The number of node planes of each slice, from x = 0 upwards.
     std::vector<int> SlicePlanes() const;

@@ -3,6 +3,7 @@
 // time loop with the dipole source on its own thread, and the workers.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -12,6 +13,7 @@
 
 class Archive;
 class CAParam;
+class IStepper;
 class IUserMessage;
 
 constexpr uint32_t WM_RUN_PROGRESS = WM_USER + 16; // 1040
@@ -123,6 +125,12 @@ public:
     void Serialize(Archive& ar);
 
 private:
+    friend class ReferenceWorkersStepper;
+
+    // The stepper of a run, chosen once at its start (its workers started);
+    // null when the run cannot begin.
+    std::unique_ptr<IStepper> ChooseStepper();
+
     // One pass of worker w's half (0 E low, 1 E high, 2 H low, 3 H high),
     // looking at that worker's stop flag after every outer row. False when
     // the flag cut the pass short.
@@ -134,11 +142,13 @@ private:
     void WorkerPass(int first); // 0: the E pair, 2: the H pair
     void StopWorkers();
 
-    // The time loop proper, after the started event and the source preparation.
-    bool RunSteps(float Ac, float As);
     // A run that could not start its workers: reported as a run of no steps.
     bool FailStart();
     void Post(uint32_t messageId);
+
+    // Setup has just allocated the grid: it holds zeros, and a run need not
+    // read it. Cleared when a run starts.
+    bool m_gridZero = false;
 };
 
 // The run's stopwatch. The counter difference is scaled to units of 10 ns

@@ -1,13 +1,10 @@
 // The time loop with the dipole source, on the run thread, and the run
 // interface the dialog and the command line use to start and stop it.
 #include <cmath>
-#include <memory>
-#include <new>
-#include <vector>
 
 #include "case/aparam.h"
-#include "fdtd/fast_stepper.h"
 #include "fdtd/fdtd.h"
+#include "fdtd/stepper.h"
 #include "platform/threads.h"
 
 float CFDTD::SourceAmplitude() const
@@ -74,89 +71,25 @@ bool CFDTD::FailStart()
 bool CFDTD::Run()
 {
     m_startedEvent.Set();
+    const std::unique_ptr<IStepper> stepper = ChooseStepper();
+    if (!stepper)
+        return FailStart();
 
-    const CAParam& p = *m_param;
     const float A = SourceAmplitude();
-    const float Ac = static_cast<float>(std::cos(p.m_inclinationRad)) * A;
-    const float As = static_cast<float>(std::sin(p.m_inclinationRad)) * A;
-
-    std::unique_ptr<FastStepper> fast;
-    bool workers = false;
-    if (m_kernelPath == KernelPath::Fast) {
-        const std::vector<int> processors = UsableProcessors();
-        int slices = static_cast<int>(processors.size());
-        if (m_threadLimit > 0 && slices > m_threadLimit)
-            slices = m_threadLimit;
-        // Here a thread's ideal processor can only be a hard binding. It is
-        // given when the run takes every usable processor; a run limited to
-        // fewer threads leaves the placement to the system, so that two such
-        // runs side by side do not crowd onto the same processors.
-        const bool bind = slices == static_cast<int>(processors.size());
-        try {
-            fast = std::make_unique<FastStepper>(p, *m_data);
-            if (!fast->Start(slices, bind ? processors : std::vector<int>{}))
-                fast.reset();
-        } catch (const std::exception&) {
-            // Out of memory for the run layout, or a grid it cannot split:
-            // the run cannot begin.
-            fast.reset();
-        }
-        if (!fast)
-            return FailStart();
-    } else if (p.m_useWorkers) {
-        if (!StartWorkers())
-            return FailStart();
-        workers = true;
-    }
-
-    const int stepCount = p.m_stepCount;
-    const int abcStart = m_data->m_abcStart;
-    for (int n = 0; n < stepCount;) {
+    const float Ac = static_cast<float>(std::cos(m_param->m_inclinationRad)) * A;
+    const float As = static_cast<float>(std::sin(m_param->m_inclinationRad)) * A;
+    const int stepCount = m_param->m_stepCount;
+    for (int n = 0; n < stepCount; ++n) {
         if (m_cancel || m_stopRequest)
             break;
         const float s = SourceValue(n);
-        const float C = s * Ac;
-        const float S = s * As;
-        if (fast) {
-            fast->StepE(n, S, C);
-            if (m_stopRequest)
-                break;
-            fast->StepH(n);
-        } else {
-            if (n > abcStart)
-                SaveFaceHistory();
-            if (workers) {
-                WorkerPass(0);
-                if (m_stopRequest)
-                    break;
-            } else {
-                UpdateE();
-            }
-            ApplySource(S, C);
-            if (n > abcStart)
-                ApplyBoundaryE();
-            if (workers) {
-                WorkerPass(2);
-                if (m_stopRequest)
-                    break;
-            } else {
-                UpdateH();
-            }
-            if (n > abcStart)
-                ApplyBoundaryH();
-        }
-        ++n;
-        m_step = n;
+        if (!stepper->StepE(n, s * As, s * Ac) || !stepper->StepH(n))
+            break;
+        m_step = n + 1;
         Post(WM_RUN_PROGRESS);
     }
+    stepper->Finish();
 
-    if (workers)
-        StopWorkers();
-    if (fast) {
-        fast->Stop();
-        fast->StoreCells();
-        fast.reset();
-    }
     Post(WM_RUN_DONE);
     if (m_stopRequest.exchange(false))
         m_stoppedEvent.Set();

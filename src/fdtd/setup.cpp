@@ -29,6 +29,7 @@ bool CFDTD::Setup()
     const int nx = p.m_xCells, ny = p.m_yCells, nz = p.m_zCells;
 
     d.AllocateGrid(nx, ny, nz);
+    m_gridZero = true;
 
     const float dx = p.m_cellSize;
     d.m_dt = dx / kTwoC0;

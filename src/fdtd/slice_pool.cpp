@@ -1,92 +1,42 @@
 #include "fdtd/slice_pool.h"
 
-#include <algorithm>
-#include <chrono>
-#include <thread>
-
+#include "platform/cpu.h"
 #include "platform/threads.h"
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-#if defined(__linux__)
-#include <sys/prctl.h>
-#endif
 
 namespace {
 using Clock = std::chrono::steady_clock;
-using Micro = std::chrono::microseconds;
 
-// Watching the counter before blocking, in three stages:
-// - spinning: the full time when processors are spare (see the header), a
-//   moment otherwise;
-// - short sleeps: gives the processor away (to the run thread, or to another
-//   program) while still noticing the counter within tens of microseconds;
-// - then the event's own wait, which needs the setter to wake the thread.
-constexpr long kWorkerSpinUs = 500;
-constexpr long kRunSpinUs = 200;
-constexpr long kBriefSpinUs = 20;
-constexpr long kNapUs = 20;
-constexpr long kNappingUs = 3000;
-// Processors that must stay free besides the workers for long spins to pay:
-// one for the run thread, one for everything else on the machine.
-constexpr int kSpareProcessors = 2;
-// Timer slack of the threads that nap, in nanoseconds: the default 50 µs
-// would stretch every nap.
-constexpr unsigned long kNapSlackNs = 1000;
+// How long a thread watches a counter before it sleeps on it: longer than
+// the usual wait between two passes (the imbalance of the slices plus the
+// run thread's work between passes), short enough that an idle worker gives
+// its processor back soon after the last step. After the first moment the
+// watcher offers its processor to any other thread ready to run there at
+// every look (a thread of another program, or the run thread itself when
+// the system has put it beside a worker), which costs nothing when there is
+// none.
+constexpr auto kWatch = std::chrono::microseconds(1500);
+constexpr auto kSpinOnly = std::chrono::microseconds(50);
 
-inline void Pause()
+// Watches `word` until `done(value)` holds or the watch time is over; true
+// when it holds.
+template <typename T, typename Done>
+bool Watch(const std::atomic<T>& word, Done done)
 {
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#endif
-}
-
-bool Reached(const std::atomic<uint64_t>& counter, uint64_t target)
-{
-    return counter.load(std::memory_order_acquire) >= target;
-}
-
-// Watches `counter` until it reaches `target` or the stages run out.
-void Watch(const std::atomic<uint64_t>& counter, uint64_t target, long spinUs)
-{
-    if (Reached(counter, target))
-        return;
-    const auto spinEnd = Clock::now() + Micro(spinUs);
-    do {
-        for (int n = 0; n < 128; ++n) {
-            if (Reached(counter, target))
-                return;
-            Pause();
+    if (done(word.load(std::memory_order_acquire)))
+        return true;
+    const auto start = Clock::now();
+    for (;;) {
+        for (int n = 0; n < 64; ++n) {
+            if (done(word.load(std::memory_order_acquire)))
+                return true;
+            CpuRelax();
         }
-    } while (Clock::now() < spinEnd);
-    const auto napEnd = Clock::now() + Micro(kNappingUs);
-    do {
-        std::this_thread::sleep_for(Micro(kNapUs));
-        if (Reached(counter, target))
-            return;
-    } while (Clock::now() < napEnd);
-}
-
-// The calling thread's timer slack (Linux), or 0 where there is none.
-unsigned long TimerSlack()
-{
-#if defined(__linux__)
-    const int slack = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
-    return slack > 0 ? static_cast<unsigned long>(slack) : 0;
-#else
-    return 0;
-#endif
-}
-
-void SetTimerSlack(unsigned long ns)
-{
-#if defined(__linux__)
-    if (ns > 0)
-        (void)prctl(PR_SET_TIMERSLACK, ns, 0, 0, 0);
-#else
-    (void)ns;
-#endif
+        const auto now = Clock::now();
+        if (now - start >= kWatch)
+            return false;
+        if (now - start >= kSpinOnly)
+            std::this_thread::yield();
+    }
 }
 } // namespace
 
@@ -98,99 +48,87 @@ SlicePool::~SlicePool()
 bool SlicePool::Start(int count, const std::vector<int>& processors, Body body, void* context)
 {
     Stop();
+    if (count < 2)
+        return false;
     m_body = body;
     m_context = context;
-    m_pass = 0;
-    m_watch = count + kSpareProcessors <= static_cast<int>(UsableProcessors().size());
-    m_waitOrder.resize(static_cast<size_t>(count));
-    for (int s = 0; s < count; ++s)
-        m_waitOrder[static_cast<size_t>(s)] = count - 1 - s;
-    m_workers.reserve(static_cast<size_t>(count));
-    for (int s = 0; s < count; ++s) {
-        m_workers.push_back(std::make_unique<Worker>());
-        Worker* worker = m_workers.back().get();
+    m_stop = false;
+    m_timing.assign(static_cast<size_t>(count), Timing{});
+    m_workers.resize(static_cast<size_t>(count - 1));
+    m_count = count;
+    for (int s = 1; s < count; ++s) {
         const int ideal = s < static_cast<int>(processors.size()) ? processors[static_cast<size_t>(s)] : -1;
-        if (!LaunchThread(worker->thread, [this, worker, s] { Loop(this, worker, s); }, ThreadPriority::Normal,
-                          ideal)) {
-            m_workers.pop_back();
+        if (!LaunchThread(m_workers[static_cast<size_t>(s - 1)].thread, [this, s] { Loop(this, s); },
+                          ThreadPriority::Normal, ideal)) {
             Stop();
             return false;
         }
     }
-    // The run thread naps too while the workers run; its slack is restored
-    // by Stop.
-    m_owner = std::this_thread::get_id();
-    m_ownerSlack = TimerSlack();
-    SetTimerSlack(kNapSlackNs);
     return true;
 }
 
-void SlicePool::Loop(SlicePool* pool, Worker* worker, int slice)
+void SlicePool::RunBody(int slice)
 {
-    SetTimerSlack(kNapSlackNs);
-    uint64_t pass = 0;
+    const auto t0 = Clock::now();
+    m_body(m_context, slice, m_stop);
+    Timing& t = m_timing[static_cast<size_t>(slice)];
+    t.lag = std::chrono::duration<double>(t0 - m_passStart).count();
+    t.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void SlicePool::Loop(SlicePool* pool, int slice)
+{
+    uint32_t seen = 0;
     for (;;) {
-        Watch(worker->started, pass + 1, pool->m_watch ? kWorkerSpinUs : kBriefSpinUs);
-        worker->start.Wait();
-        ++pass;
-        if (worker->stop.load(std::memory_order_acquire))
+        // Wait for the next pass: watch, then sleep on the counter. The
+        // sleeper count is raised before the last look at the counter, so
+        // that a pass posted after that look finds it raised and wakes us.
+        if (!Watch(pool->m_pass, [seen](uint32_t v) { return v != seen; })) {
+            pool->m_sleepingWorkers.fetch_add(1, std::memory_order_seq_cst);
+            while (pool->m_pass.load(std::memory_order_seq_cst) == seen)
+                pool->m_pass.wait(seen, std::memory_order_seq_cst);
+            pool->m_sleepingWorkers.fetch_sub(1, std::memory_order_relaxed);
+        }
+        seen = pool->m_pass.load(std::memory_order_acquire);
+        if (pool->m_stop.load(std::memory_order_acquire))
             break;
-        const auto t0 = Clock::now();
-        pool->m_body(pool->m_context, slice, worker->stop);
-        const auto t1 = Clock::now();
-        worker->lag = std::chrono::duration<double>(t0 - pool->m_passStart).count();
-        worker->seconds = std::chrono::duration<double>(t1 - t0).count();
-        worker->finished.store(pass, std::memory_order_release);
-        worker->done.Set();
+        pool->RunBody(slice);
+        if (pool->m_pending.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
+            pool->m_ownerSleeping.load(std::memory_order_seq_cst))
+            pool->m_pending.notify_all();
     }
-    worker->finished.store(pass, std::memory_order_release);
-    worker->done.Set();
 }
 
 void SlicePool::RunPass()
 {
-    ++m_pass;
     m_passStart = Clock::now();
-    for (auto& worker : m_workers) {
-        worker->done.Reset();
-        worker->started.store(m_pass, std::memory_order_release);
-        worker->start.Set();
+    m_pending.store(m_count - 1, std::memory_order_relaxed);
+    m_pass.fetch_add(1, std::memory_order_seq_cst); // publishes the pass (and its data)
+    if (m_sleepingWorkers.load(std::memory_order_seq_cst) > 0)
+        m_pass.notify_all();
+
+    RunBody(0);
+
+    auto allDone = [](int v) { return v == 0; };
+    if (!Watch(m_pending, allDone)) {
+        m_ownerSleeping.store(true, std::memory_order_seq_cst);
+        for (int v; (v = m_pending.load(std::memory_order_seq_cst)) != 0;)
+            m_pending.wait(v, std::memory_order_seq_cst);
+        m_ownerSleeping.store(false, std::memory_order_relaxed);
     }
-    for (int s : m_waitOrder) {
-        Worker& worker = *m_workers[static_cast<size_t>(s)];
-        // Without a spare processor the run thread shares one with a worker:
-        // its naps would keep interrupting that worker, so it blocks at once.
-        if (m_watch)
-            Watch(worker.finished, m_pass, kRunSpinUs);
-        worker.done.Wait();
-    }
-    // Next time, the one that finished last first.
-    std::sort(m_waitOrder.begin(), m_waitOrder.end(), [this](int a, int b) {
-        const Worker& wa = *m_workers[static_cast<size_t>(a)];
-        const Worker& wb = *m_workers[static_cast<size_t>(b)];
-        return wa.lag + wa.seconds > wb.lag + wb.seconds;
-    });
+    std::atomic_thread_fence(std::memory_order_acquire);
 }
 
 void SlicePool::Stop()
 {
-    // Every worker in the list was launched; each sets its done event as it
-    // leaves, and is joined before its control block goes.
-    ++m_pass;
-    for (auto& worker : m_workers) {
-        worker->done.Reset();
-        worker->stop.store(true, std::memory_order_release);
-        worker->started.store(m_pass, std::memory_order_release);
-        worker->start.Set();
-    }
-    for (auto& worker : m_workers)
-        worker->done.Wait();
-    for (auto& worker : m_workers)
-        if (worker->thread.joinable())
-            worker->thread.join();
+    if (m_workers.empty() && m_count == 0)
+        return;
+    m_stop.store(true, std::memory_order_release);
+    m_pass.fetch_add(1, std::memory_order_seq_cst);
+    m_pass.notify_all();
+    for (Worker& w : m_workers)
+        if (w.thread.joinable())
+            w.thread.join();
     m_workers.clear();
-    m_waitOrder.clear();
-    if (m_ownerSlack > 0 && std::this_thread::get_id() == m_owner)
-        SetTimerSlack(m_ownerSlack);
-    m_ownerSlack = 0;
+    m_count = 0;
 }

@@ -3,9 +3,12 @@
 // the absorbing boundary active.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -102,7 +105,8 @@ std::string Where(const CAParam& p, long n)
 // Runs `steps` steps on both paths from the same store and compares the
 // cells after every step; `beforeStep`, when given, runs before each fast step.
 void ExpectSameSteps(const CAParam& p, CAData& refStore, int slices, int steps, const std::string& label,
-                     const std::function<void(FastStepper&, int)>& beforeStep = {})
+                     const std::function<void(FastStepper&, int)>& beforeStep = {},
+                     FastKernelVariant variant = PreferredFastKernels())
 {
     CAData fastStore;
     CopyStore(p, refStore, fastStore);
@@ -112,6 +116,7 @@ void ExpectSameSteps(const CAParam& p, CAData& refStore, int slices, int steps, 
     engine.m_data = &refStore;
 
     FastStepper fast(param, fastStore);
+    ASSERT_TRUE(fast.UseKernels(variant)) << label;
     ASSERT_TRUE(fast.Start(slices, UsableProcessors())) << label;
     for (int n = 0; n < steps; ++n) {
         ReferenceStep(engine, n);
@@ -128,6 +133,31 @@ void ExpectSameSteps(const CAParam& p, CAData& refStore, int slices, int steps, 
 }
 
 constexpr int kSliceCounts[] = {1, 2, 3, 4, 5, 7, 16};
+
+std::string VariantName(FastKernelVariant v)
+{
+    return FastKernels(v)->name;
+}
+
+// The instruction sets the system reports for the processor, from its own
+// list (Linux); false when there is no such list.
+bool ReportedCpuFlags(bool& avx2, bool& avx512)
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line)) {
+        if (line.rfind("flags", 0) != 0)
+            continue;
+        std::istringstream words(line.substr(line.find(':') + 1));
+        avx2 = avx512 = false;
+        for (std::string w; words >> w;) {
+            avx2 = avx2 || w == "avx2";
+            avx512 = avx512 || w == "avx512f";
+        }
+        return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -157,29 +187,33 @@ TEST(FastStepper, MatchesReferenceBitForBitFromARandomField)
         {"23x23x13 high corner", 23, 23, 13, 21, 21, 11},
         {"24x17x9 uneven", 24, 17, 9, 11, 3, 4},
     };
+    // Every kernel build this processor can run; the boundary from the
+    // start, and from step 3 on (steps 0 … 2 without it).
     std::mt19937 rng(20240611);
-    for (const GridCase& g : cases) {
-        CAParam p = GridOnly(g.nx, g.ny, g.nz);
-        p.m_dipoleX = g.di;
-        p.m_dipoleY = g.dj;
-        p.m_dipoleZ = g.dk;
-        for (int abcStart : {-1, 2}) {
-            CAData base;
-            base.AllocateGrid(g.nx, g.ny, g.nz);
-            FillTables(base, g.nz, rng);
-            FillRandomCells(base, rng);
-            base.m_abcStart = abcStart;
-            for (int slices : kSliceCounts) {
-                CAData ref;
-                CopyStore(p, base, ref);
-                ExpectSameSteps(p, ref, slices, 8,
-                                std::string(g.name) + ", abcStart " + std::to_string(abcStart) + ", " +
-                                    std::to_string(slices) + " slices");
-                if (HasFatalFailure())
-                    return;
+    for (FastKernelVariant variant : AvailableFastKernels())
+        for (const GridCase& g : cases) {
+            CAParam p = GridOnly(g.nx, g.ny, g.nz);
+            p.m_dipoleX = g.di;
+            p.m_dipoleY = g.dj;
+            p.m_dipoleZ = g.dk;
+            for (int abcStart : {-1, 2}) {
+                CAData base;
+                base.AllocateGrid(g.nx, g.ny, g.nz);
+                FillTables(base, g.nz, rng);
+                FillRandomCells(base, rng);
+                base.m_abcStart = abcStart;
+                for (int slices : kSliceCounts) {
+                    CAData ref;
+                    CopyStore(p, base, ref);
+                    ExpectSameSteps(p, ref, slices, 8,
+                                    VariantName(variant) + ", " + g.name + ", abcStart " +
+                                        std::to_string(abcStart) + ", " + std::to_string(slices) + " slices",
+                                    {}, variant);
+                    if (HasFatalFailure())
+                        return;
+                }
             }
         }
-    }
 }
 
 TEST(FastStepper, MatchesReferenceWhenTheSplitChangesBetweenSteps)
@@ -202,6 +236,61 @@ TEST(FastStepper, MatchesReferenceWhenTheSplitChangesBetweenSteps)
         ASSERT_TRUE(fast.SetSlicePlanes(planes)) << "step " << n;
         EXPECT_EQ(fast.SlicePlanes(), planes);
     });
+}
+
+TEST(FastStepper, MatchesReferenceWithMoreSlicesThanProcessors)
+{
+    // One slice more than the processors the process may use, on a grid
+    // wide enough to give each its three planes.
+    const int slices = static_cast<int>(UsableProcessors().size()) + 1;
+    const int nx = 3 * slices + 1;
+    CAParam p = GridOnly(nx, 9, 7);
+    p.m_dipoleX = nx / 2;
+    p.m_dipoleY = 4;
+    p.m_dipoleZ = 3;
+    std::mt19937 rng(17);
+    for (FastKernelVariant variant : AvailableFastKernels()) {
+        CAData ref;
+        ref.AllocateGrid(nx, 9, 7);
+        FillTables(ref, 7, rng);
+        FillRandomCells(ref, rng);
+        ref.m_abcStart = 1;
+        ExpectSameSteps(p, ref, slices, 4, VariantName(variant), {}, variant);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST(FastKernels, TheRunTakesTheFastestBuildTheProcessorOffers)
+{
+    const std::vector<FastKernelVariant> available = AvailableFastKernels();
+    ASSERT_FALSE(available.empty());
+    EXPECT_EQ(available.front(), FastKernelVariant::Portable); // runs anywhere
+    CAParam p = GridOnly(21, 21, 21);
+    CAData store;
+    store.AllocateGrid(21, 21, 21);
+    FastStepper fast(p, store);
+    EXPECT_EQ(std::string(fast.KernelVariant()), VariantName(PreferredFastKernels()));
+#if defined(__x86_64__) && defined(__linux__)
+    bool avx2 = false, avx512 = false;
+    if (!ReportedCpuFlags(avx2, avx512))
+        GTEST_SKIP() << "no processor flags to compare with";
+    auto has = [&](FastKernelVariant v) {
+        return std::find(available.begin(), available.end(), v) != available.end();
+    };
+    EXPECT_EQ(has(FastKernelVariant::Avx2), avx2);
+    EXPECT_EQ(has(FastKernelVariant::Avx512), avx512);
+    // The widest build the processor has (the fastest, by measurement).
+    EXPECT_STREQ(fast.KernelVariant(), avx512 ? "avx512" : avx2 ? "avx2" : "portable");
+    // A build the processor lacks is refused and the kernels stay.
+    if (!avx512) {
+        EXPECT_FALSE(fast.UseKernels(FastKernelVariant::Avx512));
+        EXPECT_STREQ(fast.KernelVariant(), avx2 ? "avx2" : "portable");
+    }
+#else
+    EXPECT_STREQ(fast.KernelVariant(), "portable");
+    EXPECT_FALSE(fast.UseKernels(FastKernelVariant::Avx2));
+#endif
 }
 
 TEST(FastStepper, RefusesSplitsThatBreakTheRules)
@@ -261,12 +350,60 @@ TEST(FastStepper, RunGivesTheReferenceCells)
     EXPECT_TRUE(SameCells(fast.data, ref.data)) << "first difference at " << FirstDifference(fast.data, ref.data);
 }
 
+TEST(FastStepper, ASecondRunWithoutSetUpGoesOnFromTheCellsOfTheFirst)
+{
+    // Only the run right after the set-up may take the grid for zero.
+    Bench fast(SmallCase(30));
+    Bench ref(SmallCase(30));
+    ASSERT_TRUE(fast.engine.Setup());
+    ASSERT_TRUE(ref.engine.Setup());
+    fast.engine.m_kernelPath = KernelPath::Fast;
+    fast.engine.m_threadLimit = 2;
+    fast.param.m_stepCount = ref.param.m_stepCount = 25;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(fast.engine.Run());
+        ASSERT_TRUE(ref.engine.Run());
+        EXPECT_TRUE(SameCells(fast.data, ref.data)) << "run " << run << ": first difference at "
+                                                   << FirstDifference(fast.data, ref.data);
+    }
+}
+
+TEST(FastStepper, LastStoreOfALargeGridGivesTheReferenceCells)
+{
+    // Arrays of 4 MB and more are mapped, and the last store gives their
+    // pages back as it goes: the cells must come out whole all the same.
+    CAParam p = GridOnly(127, 127, 63); // 128 · 128 · 64 nodes: 4 MB a component
+    std::mt19937 rng(5);
+    CAData ref;
+    ref.AllocateGrid(127, 127, 63);
+    FillTables(ref, 63, rng);
+    FillRandomCells(ref, rng);
+    ref.m_abcStart = 0;
+    CAData fastStore;
+    CopyStore(p, ref, fastStore);
+    CFDTD engine;
+    engine.m_param = &p;
+    engine.m_data = &ref;
+    FastStepper fast(p, fastStore);
+    ASSERT_TRUE(fast.Start(3));
+    for (int n = 0; n < 2; ++n) {
+        ReferenceStep(engine, n);
+        fast.StepE(n, SourceS(n), SourceC(n));
+        fast.StepH(n);
+    }
+    fast.StoreCells(true);
+    fast.Stop();
+    const long diff = FirstDifference(ref, fastStore);
+    EXPECT_EQ(diff, -1) << Where(p, diff);
+}
+
 TEST(FastStepper, WorkerLaunchFailureIsReportedAndNothingHangs)
 {
     CAParam p = GridOnly(23, 23, 13);
     CAData store;
     store.AllocateGrid(23, 23, 13);
-    for (int skip : {0, 1, 3}) {
+    // Four slices: slice 0 on the calling thread, three workers launched.
+    for (int skip : {0, 1, 2}) {
         FastStepper fast(p, store);
         InjectThreadLaunchFailures(skip, 1);
         EXPECT_FALSE(fast.Start(4)) << "failure after " << skip << " launches";

@@ -1,0 +1,81 @@
+// The reference kernels behind the stepper interface: on the run thread
+// alone, or with the four workers splitting each update.
+#include "case/aparam.h"
+#include "fdtd/fdtd.h"
+#include "fdtd/stepper.h"
+
+// The run thread computes every operation itself.
+class ReferenceStepper : public IStepper {
+public:
+    explicit ReferenceStepper(CFDTD& engine) : m_e(engine) {}
+
+    bool StepE(int n, float S, float C) override
+    {
+        if (Boundary(n))
+            m_e.SaveFaceHistory();
+        m_e.UpdateE();
+        m_e.ApplySource(S, C);
+        if (Boundary(n))
+            m_e.ApplyBoundaryE();
+        return true;
+    }
+    bool StepH(int n) override
+    {
+        m_e.UpdateH();
+        if (Boundary(n))
+            m_e.ApplyBoundaryH();
+        return true;
+    }
+    void Finish() override {}
+    std::string Describe() const override { return "reference"; }
+
+protected:
+    bool Boundary(int n) const { return n > m_e.m_data->m_abcStart; }
+    CFDTD& m_e;
+};
+
+// The updates split over the E pair and the H pair of workers; a stop
+// request is looked at after each pair's pass.
+class ReferenceWorkersStepper : public ReferenceStepper {
+public:
+    using ReferenceStepper::ReferenceStepper;
+
+    bool StepE(int n, float S, float C) override
+    {
+        if (Boundary(n))
+            m_e.SaveFaceHistory();
+        m_e.WorkerPass(0);
+        if (m_e.m_stopRequest)
+            return false;
+        m_e.ApplySource(S, C);
+        if (Boundary(n))
+            m_e.ApplyBoundaryE();
+        return true;
+    }
+    bool StepH(int n) override
+    {
+        m_e.WorkerPass(2);
+        if (m_e.m_stopRequest)
+            return false;
+        if (Boundary(n))
+            m_e.ApplyBoundaryH();
+        return true;
+    }
+    void Finish() override { m_e.StopWorkers(); }
+    std::string Describe() const override { return "reference, 4 workers"; }
+};
+
+std::unique_ptr<IStepper> CFDTD::ChooseStepper()
+{
+    // Setup left the grid zero; whatever runs now writes into it.
+    const FastStart start = m_gridZero ? FastStart::ZeroCells : FastStart::CopyCells;
+    m_gridZero = false;
+    if (m_kernelPath == KernelPath::Fast)
+        return StartFastStepper(*m_param, *m_data, start, m_threadLimit, m_stopRequest);
+    if (m_param->m_useWorkers) {
+        if (!StartWorkers())
+            return nullptr;
+        return std::make_unique<ReferenceWorkersStepper>(*this);
+    }
+    return std::make_unique<ReferenceStepper>(*this);
+}
