@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "case/aparam.h"
@@ -34,12 +35,13 @@
 #include "fdtd/fast_fields.h"
 #include "fdtd/fast_kernels.h"
 #include "fdtd/slice_pool.h"
+#include "platform/cpu.h"
 #include "platform/threads.h"
 
 namespace {
 constexpr int kMinPlanesPerSlice = 3;
 
-enum class Pass { Load, E, H, Store };
+enum class Pass { Load, E, H, HE, Store };
 
 struct SliceRange {
     int lo = 0, hi = -1; // node planes i = lo … hi
@@ -142,7 +144,10 @@ struct FastStepper::Impl {
 
     void Measure();
     void Rebalance();
+    void PlaneE(int i, bool abc);
+    void PlaneH(int i, bool abc);
     void SliceE(const SliceRange& r, const std::atomic<bool>& stop);
+    void SliceHE(int slice, const SliceRange& r, const std::atomic<bool>& stop);
     void SliceH(const SliceRange& r, const std::atomic<bool>& stop);
     void RunPass(Pass pass);
     static void Body(void* context, int slice, const std::atomic<bool>& stop);
@@ -176,6 +181,16 @@ struct FastStepper::Impl {
     // The pass being run; written by the run thread before the workers start.
     Pass pass = Pass::E;
     bool boundaryStep = false;
+    bool boundaryStepH = false; // of the H half in a sweep for H and E
+
+    // Sweeps for H and E: per slice, the number of the last sweep in which
+    // H of its highest plane is final (read by the next slice before it
+    // updates E of its lowest plane). Sized by Start.
+    struct alignas(64) EdgeReady {
+        std::atomic<int64_t> sweep{0};
+    };
+    std::unique_ptr<EdgeReady[]> edgeReady = std::make_unique<EdgeReady[]>(1);
+    int64_t sweep = 0;
 };
 
 void FastStepper::Impl::PlaceSource(int i, int j, int k)
@@ -281,28 +296,53 @@ void FastStepper::Impl::Rebalance()
         slices.swap(proposed);
 }
 
-void FastStepper::Impl::SliceE(const SliceRange& r, const std::atomic<bool>& stop)
+void FastStepper::Impl::PlaneE(int i, bool abc)
 {
     const int nx = fields.lat.nx;
-    const bool abc = boundaryStep;
+    if (abc)
+        boundary.SnapshotE(i);
+    kernels->updateEPlane(fields, i, abc ? boundary.ZRowsE(i) : ZFaceRows{});
+    WriteSource(i);
+    if (abc) {
+        if (i == 1) {
+            boundary.Face(false, MurAxis::X, MurSide::Near);
+            boundary.FacesYZ(false, 0);
+            boundary.FacesYZ(false, 1);
+        } else if (i == nx) {
+            boundary.Face(false, MurAxis::X, MurSide::Far);
+            boundary.FacesYZ(false, nx - 1);
+            boundary.FacesYZ(false, nx);
+        } else if (i != 0 && i != nx - 1) {
+            boundary.FacesYZ(false, i);
+        } // planes 0 and nx − 1 wait for their x face
+    }
+}
+
+void FastStepper::Impl::PlaneH(int i, bool abc)
+{
+    const int nx = fields.lat.nx;
+    if (abc)
+        boundary.SnapshotH(i);
+    kernels->updateHPlane(fields, i, abc ? boundary.ZRowsH(i) : ZFaceRows{});
+    if (abc) {
+        if (i == 1) {
+            boundary.Face(true, MurAxis::X, MurSide::Near);
+            boundary.FacesYZ(true, 0);
+            boundary.FacesYZ(true, 1);
+        } else if (i == nx - 1) {
+            boundary.Face(true, MurAxis::X, MurSide::Far);
+            boundary.FacesYZ(true, nx - 2);
+            boundary.FacesYZ(true, nx - 1);
+        } else if (i != 0 && i != nx - 2) {
+            boundary.FacesYZ(true, i);
+        } // planes 0 and nx − 2 wait for their x face
+    }
+}
+
+void FastStepper::Impl::SliceE(const SliceRange& r, const std::atomic<bool>& stop)
+{
     for (int i = r.lo; i <= r.hi; ++i) {
-        if (abc)
-            boundary.SnapshotE(i);
-        kernels->updateEPlane(fields, i, abc ? boundary.ZRowsE(i) : ZFaceRows{});
-        WriteSource(i);
-        if (abc) {
-            if (i == 1) {
-                boundary.Face(false, MurAxis::X, MurSide::Near);
-                boundary.FacesYZ(false, 0);
-                boundary.FacesYZ(false, 1);
-            } else if (i == nx) {
-                boundary.Face(false, MurAxis::X, MurSide::Far);
-                boundary.FacesYZ(false, nx - 1);
-                boundary.FacesYZ(false, nx);
-            } else if (i != 0 && i != nx - 1) {
-                boundary.FacesYZ(false, i);
-            } // planes 0 and nx − 1 wait for their x face
-        }
+        PlaneE(i, boundaryStep);
         if (stop.load(std::memory_order_relaxed))
             return;
     }
@@ -310,28 +350,58 @@ void FastStepper::Impl::SliceE(const SliceRange& r, const std::atomic<bool>& sto
 
 void FastStepper::Impl::SliceH(const SliceRange& r, const std::atomic<bool>& stop)
 {
-    const int nx = fields.lat.nx;
-    const bool abc = boundaryStep;
     for (int i = r.lo; i <= r.hi; ++i) {
-        if (abc)
-            boundary.SnapshotH(i);
-        kernels->updateHPlane(fields, i, abc ? boundary.ZRowsH(i) : ZFaceRows{});
-        if (abc) {
-            if (i == 1) {
-                boundary.Face(true, MurAxis::X, MurSide::Near);
-                boundary.FacesYZ(true, 0);
-                boundary.FacesYZ(true, 1);
-            } else if (i == nx - 1) {
-                boundary.Face(true, MurAxis::X, MurSide::Far);
-                boundary.FacesYZ(true, nx - 2);
-                boundary.FacesYZ(true, nx - 1);
-            } else if (i != 0 && i != nx - 2) {
-                boundary.FacesYZ(true, i);
-            } // planes 0 and nx − 2 wait for their x face
-        }
+        PlaneH(i, boundaryStep);
         if (stop.load(std::memory_order_relaxed))
             return;
     }
+}
+
+// H of step n and E of step n + 1 in one sweep over the slice's planes, in
+// increasing i, each plane's operations exactly those of the two passes:
+// - H of plane p reads E of planes p and p + 1, which stay at step n until
+//   E of plane p is updated after it (and the next slice updates its lowest
+//   plane only once H of this slice's highest one is done);
+// - E of plane q reads H of planes q and q − 1 and is updated as soon as
+//   both are final, that is after H of plane q, except that the H boundary
+//   finishes plane 0 only with plane 1 and plane nx − 2 only with nx − 1;
+// - a slice other than the last does H of its highest plane first and says
+//   so; a slice other than the first updates E of its lowest plane last,
+//   once the slice below has said so. Those planes are never 0, 1, nx − 2,
+//   nx − 1 or nx, so their operations touch only their own plane.
+void FastStepper::Impl::SliceHE(int slice, const SliceRange& r, const std::atomic<bool>& stop)
+{
+    const int nx = fields.lat.nx;
+    const bool first = r.lo == 0, last = r.hi == nx;
+    const bool abcH = boundaryStepH, abcE = boundaryStep;
+    if (!last) {
+        PlaneH(r.hi, abcH);
+        edgeReady[slice].sweep.store(sweep, std::memory_order_release);
+    }
+    int q = first ? r.lo : r.lo + 1; // the next E plane
+    const int hEnd = last ? r.hi : r.hi - 1;
+    for (int p = r.lo; p <= hEnd; ++p) {
+        PlaneH(p, abcH);
+        for (; q <= p; ++q) {
+            const bool waits = (q == 0 && p < 1) || ((q == nx - 2 || q == nx - 1) && p < nx - 1);
+            if (waits)
+                break;
+            PlaneE(q, abcE);
+        }
+    }
+    for (; q <= r.hi; ++q)
+        PlaneE(q, abcE);
+    if (first)
+        return;
+    for (int spins = 0; edgeReady[slice - 1].sweep.load(std::memory_order_acquire) < sweep; ++spins) {
+        if (stop.load(std::memory_order_relaxed))
+            return; // the workers are being ended
+        if (spins < 4096)
+            CpuRelax();
+        else
+            std::this_thread::yield();
+    }
+    PlaneE(r.lo, abcE);
 }
 
 void FastStepper::Impl::Body(void* context, int slice, const std::atomic<bool>& stop)
@@ -353,6 +423,9 @@ void FastStepper::Impl::Body(void* context, int slice, const std::atomic<bool>& 
         break;
     case Pass::H:
         self->SliceH(r, stop);
+        break;
+    case Pass::HE:
+        self->SliceHE(slice, r, stop);
         break;
     }
 }
@@ -391,6 +464,8 @@ bool FastStepper::Start(int slices, const std::vector<int>& processors)
     d.proposedSizes.assign(n, 0);
     d.proposed.assign(n, SliceRange{});
     d.balancing = true;
+    d.edgeReady = std::make_unique<Impl::EdgeReady[]>(n);
+    d.sweep = 0;
     const int count = static_cast<int>(n);
     if (count > 1 && !d.pool.Start(count, processors, &Impl::Body, &d)) {
         d.slices = SplitPlanes(d.fields.lat.na, 1);
@@ -419,6 +494,20 @@ void FastStepper::StepH(int n)
     d.boundaryStep = n > d.data.m_abcStart;
     d.RunPass(Pass::H);
     d.Measure();
+}
+
+void FastStepper::StepHE(int nH, float S, float C)
+{
+    Impl& d = *m_impl;
+    d.Load();
+    d.boundaryStepH = nH > d.data.m_abcStart;
+    d.boundaryStep = nH + 1 > d.data.m_abcStart;
+    d.SetSourceValues(S, C);
+    ++d.sweep;
+    d.RunPass(Pass::HE);
+    d.Measure();
+    d.Measure(); // one sweep stands for both passes of the balance
+    d.Rebalance();
 }
 
 bool FastStepper::SetSlicePlanes(const std::vector<int>& planes)

@@ -42,6 +42,11 @@ public:
     // The H half of step n: the H update, then when n > abcStart the H boundary.
     void StepH(int n);
 
+    // The H half of step nH and the E half of step nH + 1 (source S, C) in
+    // one sweep over the field: the same cells as StepH(nH) followed by
+    // StepE(nH + 1, S, C), with about two thirds of the memory traffic.
+    void StepHE(int nH, float S, float C);
+
     // Ends the workers (after the last step). Idempotent.
     void Stop();
 

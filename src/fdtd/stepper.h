@@ -30,12 +30,17 @@ public:
     virtual std::string Describe() const = 0;
 };
 
+// How the fast path goes over the field in a step: an E sweep and an H sweep,
+// or the H half of one step and the E half of the next in one sweep.
+enum class FastSweeps { Split, Fused };
+
 // The fast path on at most `threadLimit` slices (0: one per usable
 // processor), its workers started; null when it cannot begin (no memory for
 // the run layout, a grid it cannot split, a worker that could not start).
 // `stop` is the run's stop request, looked at after the E half. The kernels
 // are those of `variant` (by default the fastest the processor offers; null
-// when it lacks the one asked for).
+// when it lacks the one asked for). `sweeps` gives the same cells either way.
 std::unique_ptr<IStepper> StartFastStepper(const CAParam& param, CAData& data, FastStart start, int threadLimit,
                                            const std::atomic<bool>& stop,
-                                           FastKernelVariant variant = PreferredFastKernels());
+                                           FastKernelVariant variant = PreferredFastKernels(),
+                                           FastSweeps sweeps = FastSweeps::Split);

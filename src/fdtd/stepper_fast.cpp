@@ -9,8 +9,8 @@
 namespace {
 class FastRunStepper : public IStepper {
 public:
-    FastRunStepper(const CAParam& param, CAData& data, FastStart start, const std::atomic<bool>& stop)
-        : m_fast(param, data, start), m_stop(stop)
+    FastRunStepper(const CAParam& param, CAData& data, FastStart start, const std::atomic<bool>& stop, bool fused)
+        : m_fast(param, data, start), m_stop(stop), m_fused(fused)
     {
     }
 
@@ -19,35 +19,58 @@ public:
         return m_fast.UseKernels(variant) && m_fast.Start(slices, processors);
     }
 
+    // With fused sweeps the H half of a step is held back and done in one
+    // sweep with the E half of the next; a run that ends does it alone.
     bool StepE(int n, float S, float C) override
     {
-        m_fast.StepE(n, S, C);
+        if (m_pendingH >= 0 && m_pendingH + 1 == n)
+            m_fast.StepHE(m_pendingH, S, C);
+        else {
+            FlushH();
+            m_fast.StepE(n, S, C);
+        }
+        m_pendingH = -1;
         return !m_stop.load();
     }
     bool StepH(int n) override
     {
-        m_fast.StepH(n);
+        FlushH();
+        if (m_fused)
+            m_pendingH = n;
+        else
+            m_fast.StepH(n);
         return true;
     }
     void Finish() override
     {
+        FlushH();
         // Stored by the workers while they still run, each for its planes.
         m_fast.StoreCells(true);
         m_fast.Stop();
     }
     std::string Describe() const override
     {
-        return "fast, " + std::to_string(m_fast.SliceCount()) + " slices, " + m_fast.KernelVariant();
+        return std::string("fast, ") + (m_fused ? "one sweep, " : "") + std::to_string(m_fast.SliceCount()) +
+               " slices, " + m_fast.KernelVariant();
     }
 
 private:
+    void FlushH()
+    {
+        if (m_pendingH >= 0)
+            m_fast.StepH(m_pendingH);
+        m_pendingH = -1;
+    }
+
     FastStepper m_fast;
     const std::atomic<bool>& m_stop;
+    bool m_fused = false;
+    int m_pendingH = -1; // the step whose H half is held back
 };
 } // namespace
 
 std::unique_ptr<IStepper> StartFastStepper(const CAParam& param, CAData& data, FastStart start, int threadLimit,
-                                           const std::atomic<bool>& stop, FastKernelVariant variant)
+                                           const std::atomic<bool>& stop, FastKernelVariant variant, FastSweeps sweeps)
 {
     const std::vector<int> processors = UsableProcessors();
     int slices = static_cast<int>(processors.size());
@@ -59,7 +82,7 @@ std::unique_ptr<IStepper> StartFastStepper(const CAParam& param, CAData& data, F
     // runs side by side do not crowd onto the same processors.
     const bool bind = slices == static_cast<int>(processors.size());
     try {
-        auto stepper = std::make_unique<FastRunStepper>(param, data, start, stop);
+        auto stepper = std::make_unique<FastRunStepper>(param, data, start, stop, sweeps == FastSweeps::Fused);
         if (!stepper->Begin(variant, slices, bind ? processors : std::vector<int>{}))
             return nullptr;
         return stepper;

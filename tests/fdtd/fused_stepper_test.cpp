@@ -1,0 +1,221 @@
+// The fast path with H and E in one sweep against the reference kernels: the
+// cells must agree to the last bit after every sweep, for every slice count
+// and kernel build, from a random field, with the boundary starting before
+// and during the run, and when a stop request ends the run.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine_test_support.h"
+#include "fdtd/fast_stepper.h"
+#include "fdtd/stepper.h"
+#include "platform/threads.h"
+
+using namespace engine_test;
+
+namespace {
+
+struct GridCase {
+    const char* name;
+    int nx, ny, nz;
+    int di, dj, dk; // dipole cell
+};
+
+float Uniform(std::mt19937& rng, float lo, float hi)
+{
+    return std::uniform_real_distribution<float>(lo, hi)(rng);
+}
+
+// A store of the given sizes with its own coefficients on every level and
+// random cells everywhere (outside the box too).
+void FillRandomStore(const CAParam& p, CAData& d, int abcStart, std::mt19937& rng)
+{
+    d.AllocateGrid(p.m_xCells, p.m_yCells, p.m_zCells);
+    for (int k = 0; k <= p.m_zCells; ++k) {
+        // cb·db below 1/3 keeps the random field bounded over the steps.
+        d.m_levelCoef[k] = {Uniform(rng, 0.9f, 1.0f), Uniform(rng, 0.4f, 0.55f), Uniform(rng, 0.9f, 1.0f),
+                            Uniform(rng, 0.4f, 0.55f), Uniform(rng, 0.9f, 1.0f), Uniform(rng, 0.4f, 0.55f),
+                            Uniform(rng, 0.9f, 1.0f), Uniform(rng, 0.4f, 0.55f), Uniform(rng, 0.9f, 1.0f),
+                            Uniform(rng, 0.4f, 0.55f), Uniform(rng, 0.9f, 1.0f), Uniform(rng, 0.4f, 0.55f)};
+        d.m_levelAbc[k] = {Uniform(rng, -0.7f, -0.3f), Uniform(rng, 0.15f, 0.5f)};
+    }
+    float* f = &d.m_grid[0].ex;
+    for (size_t n = 0; n < size_t{6} * static_cast<size_t>(d.m_cellCount); ++n)
+        f[n] = Uniform(rng, -1.0f, 1.0f);
+    d.m_abcStart = abcStart;
+}
+
+void CopyStore(const CAParam& p, const CAData& from, CAData& to)
+{
+    to.AllocateGrid(p.m_xCells, p.m_yCells, p.m_zCells);
+    std::memcpy(to.m_grid, from.m_grid, sizeof(FieldCell) * static_cast<size_t>(from.m_cellCount));
+    std::memcpy(to.m_levelCoef, from.m_levelCoef, sizeof(LevelCoefficients) * (p.m_zCells + 1));
+    std::memcpy(to.m_levelAbc, from.m_levelAbc, sizeof(LevelBoundary) * (p.m_zCells + 1));
+    to.m_dt = from.m_dt;
+    to.m_abcStart = from.m_abcStart;
+}
+
+float SourceS(int n) { return 0.25f * static_cast<float>(std::sin(0.7 * n + 0.1)); }
+float SourceC(int n) { return 0.5f * static_cast<float>(std::cos(0.3 * n)); }
+
+// The reference's two halves of step n, as the time loop does them.
+void ReferenceE(CFDTD& engine, int n)
+{
+    const bool abc = n > engine.m_data->m_abcStart;
+    if (abc)
+        engine.SaveFaceHistory();
+    engine.UpdateE();
+    engine.ApplySource(SourceS(n), SourceC(n));
+    if (abc)
+        engine.ApplyBoundaryE();
+}
+
+void ReferenceH(CFDTD& engine, int n)
+{
+    engine.UpdateH();
+    if (n > engine.m_data->m_abcStart)
+        engine.ApplyBoundaryH();
+}
+
+long FirstDifference(const CAData& a, const CAData& b)
+{
+    for (long n = 0; n < a.m_cellCount; ++n)
+        if (std::memcmp(&a.m_grid[n], &b.m_grid[n], sizeof(FieldCell)) != 0)
+            return n;
+    return -1;
+}
+
+std::string Where(const CAParam& p, long n)
+{
+    const long nc = p.m_zCells + 1, nb = p.m_yCells + 1;
+    return "node (" + std::to_string(n / (nb * nc)) + ", " + std::to_string(n / nc % nb) + ", " +
+           std::to_string(n % nc) + ")";
+}
+
+// `steps` steps as E(0), then H(n − 1) with E(n) in one sweep, then the last
+// H alone, against the reference's halves; the cells compared after each.
+void ExpectSameSweeps(const CAParam& p, const CAData& start, int slices, int steps, FastKernelVariant variant,
+                      const std::string& label)
+{
+    CAData refStore, fastStore;
+    CopyStore(p, start, refStore);
+    CopyStore(p, start, fastStore);
+    CAParam param = p;
+    CFDTD engine;
+    engine.m_param = &param;
+    engine.m_data = &refStore;
+
+    FastStepper fast(param, fastStore);
+    ASSERT_TRUE(fast.UseKernels(variant)) << label;
+    ASSERT_TRUE(fast.Start(slices, UsableProcessors())) << label;
+    auto compare = [&](const char* what, int n) {
+        fast.StoreCells();
+        const long diff = FirstDifference(refStore, fastStore);
+        EXPECT_EQ(diff, -1) << label << ", " << what << " " << n << ": first difference at " << Where(p, diff);
+        return diff == -1;
+    };
+    ReferenceE(engine, 0);
+    fast.StepE(0, SourceS(0), SourceC(0));
+    if (!compare("E of step", 0))
+        return;
+    for (int n = 1; n < steps; ++n) {
+        ReferenceH(engine, n - 1);
+        ReferenceE(engine, n);
+        fast.StepHE(n - 1, SourceS(n), SourceC(n));
+        if (!compare("sweep into step", n))
+            return;
+    }
+    ReferenceH(engine, steps - 1);
+    fast.StepH(steps - 1);
+    compare("last H of step", steps - 1);
+    fast.Stop();
+}
+
+} // namespace
+
+TEST(FusedSweep, MatchesReferenceBitForBitFromARandomField)
+{
+    // The smallest grid the fast path takes, the smallest a case may have,
+    // dipoles next to the low and high x faces (source on the planes that
+    // the sweep treats specially) and uneven sizes.
+    const int cores = static_cast<int>(UsableProcessors().size());
+    const int wide = 3 * (cores + 1) + 2;
+    const GridCase cases[] = {
+        {"4x2x2", 4, 2, 2, 1, 0, 0},
+        {"21x21x21 centre", 21, 21, 21, 10, 10, 10},
+        {"23x9x13 low corner", 23, 9, 13, 1, 1, 1},
+        {"23x9x13 high corner", 23, 9, 13, 21, 7, 11},
+        {"24x17x9 uneven", 24, 17, 9, 11, 3, 4},
+        {"wide", wide, 5, 4, wide - 2, 2, 1},
+    };
+    const int sliceCounts[] = {1, 2, 3, 4, 5, 7, cores + 1};
+    std::mt19937 rng(20261218);
+    for (FastKernelVariant variant : AvailableFastKernels())
+        for (const GridCase& g : cases) {
+            CAParam p = GridOnly(g.nx, g.ny, g.nz);
+            p.m_dipoleX = g.di;
+            p.m_dipoleY = g.dj;
+            p.m_dipoleZ = g.dk;
+            // The boundary from the start, and from step 3 on (the first
+            // sweep with it carries H without and E with the boundary).
+            for (int abcStart : {-1, 2}) {
+                CAData start;
+                FillRandomStore(p, start, abcStart, rng);
+                for (int slices : sliceCounts) {
+                    ExpectSameSweeps(p, start, slices, 7, variant,
+                                     std::string(FastKernels(variant)->name) + ", " + g.name + ", abcStart " +
+                                         std::to_string(abcStart) + ", " + std::to_string(slices) + " slices");
+                    if (HasFailure())
+                        return;
+                }
+            }
+        }
+}
+
+TEST(FusedSweep, RunThroughTheStepperMatchesReferenceAlsoWhenStopped)
+{
+    // The time loop's calls on the stepper with one sweep per step, to the
+    // end and with a stop request seen after the E half of step 4 (which
+    // leaves H of step 4 undone, as the reference does).
+    CAParam p = GridOnly(26, 11, 9);
+    p.m_dipoleX = 12;
+    p.m_dipoleY = 5;
+    p.m_dipoleZ = 4;
+    std::mt19937 rng(5);
+    const int steps = 9;
+    for (int stopAt : {-1, 4})
+        for (int abcStart : {-1, 3})
+            for (int threads : {1, 4}) {
+                const std::string label = "stop at " + std::to_string(stopAt) + ", abcStart " +
+                                          std::to_string(abcStart) + ", " + std::to_string(threads) + " threads";
+                CAData start, refStore, fastStore;
+                FillRandomStore(p, start, abcStart, rng);
+                CopyStore(p, start, refStore);
+                CopyStore(p, start, fastStore);
+                CFDTD engine;
+                engine.m_param = &p;
+                engine.m_data = &refStore;
+                std::atomic<bool> stop{false};
+                auto stepper = StartFastStepper(p, fastStore, FastStart::CopyCells, threads, stop,
+                                                PreferredFastKernels(), FastSweeps::Fused);
+                ASSERT_TRUE(stepper) << label;
+                EXPECT_NE(stepper->Describe().find("one sweep"), std::string::npos) << stepper->Describe();
+                for (int n = 0; n < steps; ++n) {
+                    ReferenceE(engine, n);
+                    if (n == stopAt)
+                        stop = true;
+                    if (!stepper->StepE(n, SourceS(n), SourceC(n)))
+                        break;
+                    ReferenceH(engine, n);
+                    ASSERT_TRUE(stepper->StepH(n)) << label;
+                }
+                stepper->Finish();
+                const long diff = FirstDifference(refStore, fastStore);
+                EXPECT_EQ(diff, -1) << label << ": first difference at " << Where(p, diff);
+            }
+}
