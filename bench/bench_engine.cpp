@@ -115,7 +115,7 @@ struct Phases {
 
 // The fast path phase by phase (as the engine's run does it), then the
 // engine's own run of the same case and threads.
-Phases FastPhases(const CAParam& validated, int threads, int steps, FastKernelVariant variant)
+Phases FastPhases(const CAParam& validated, int threads, int steps, FastKernelVariant variant, FastSweeps sweeps)
 {
     Phases ph;
     {
@@ -127,7 +127,7 @@ Phases FastPhases(const CAParam& validated, int threads, int steps, FastKernelVa
         const int stepCount = steps > 0 ? std::min(steps, e.param.m_stepCount) : e.param.m_stepCount;
         t0 = Clock::now();
         std::atomic<bool> stop{false};
-        const std::unique_ptr<IStepper> fast = StartFastStepper(e.param, e.data, FastStart::ZeroCells, threads, stop, variant);
+        const std::unique_ptr<IStepper> fast = StartFastStepper(e.param, e.data, FastStart::ZeroCells, threads, stop, variant, sweeps);
         if (!fast)
             return ph;
         ph.start = Since(t0);
@@ -371,14 +371,19 @@ void BenchGrid(const std::string& name, const CAParam& param, const Options& o, 
         return;
     std::printf("fast path (run s: the engine's whole run, with the variant a run picks: %s)\n",
                 FastKernels(PreferredFastKernels())->name);
-    std::printf("%-8s %-9s %8s %8s %8s %8s %8s %10s %8s %8s %12s\n", "threads", "variant", "setup s", "start s", "steps s",
+    std::printf("%-8s %-12s %8s %8s %8s %8s %8s %10s %8s %8s %12s\n", "threads", "variant", "setup s", "start s", "steps s",
                 "store s", "run s", "Mcells/s", "x ref", "run/step", "GB/s");
+    // Each variant with two sweeps a step, then (row "+1sw") with H and the
+    // next step's E in one sweep.
     for (int t : o.threads)
-      for (FastKernelVariant variant : o.variants) {
+      for (FastKernelVariant variant : o.variants)
+       for (FastSweeps sweeps : {FastSweeps::Split, FastSweeps::Fused}) {
+        const bool fused = sweeps == FastSweeps::Fused;
+        const std::string label = std::string(FastKernels(variant)->name) + (fused ? "+1sw" : "");
         std::vector<double> setup, start, step, store, run;
         bool ok = true;
         for (int r = 0; r < o.repeat && ok; ++r) {
-            const Phases ph = FastPhases(param, t, steps, variant);
+            const Phases ph = FastPhases(param, t, steps, variant, sweeps);
             ok = ph.ok;
             setup.push_back(ph.setup);
             start.push_back(ph.start);
@@ -387,14 +392,15 @@ void BenchGrid(const std::string& name, const CAParam& param, const Options& o, 
             run.push_back(ph.run);
         }
         if (!ok) {
-            std::printf("%-8d %-9s failed\n", t, FastKernels(variant)->name);
+            std::printf("%-8d %-12s failed\n", t, label.c_str());
             continue;
         }
         const double rate = cellSteps / Median(step) / 1e6;
         // Two sweeps a step, each reading six arrays and writing three: 36
-        // bytes a node per half step, 72 a step.
-        const double bytes = 72.0 * cellSteps / Median(step);
-        std::printf("%-8d %-9s %8s %8s %8s %8s %8s %10s %8s %8s %12s\n", t, FastKernels(variant)->name, Fixed(Median(setup), 3).c_str(),
+        // bytes a node per half step, 72 a step; one sweep reads and writes
+        // the six once, 48 a step.
+        const double bytes = (fused ? 48.0 : 72.0) * cellSteps / Median(step);
+        std::printf("%-8d %-12s %8s %8s %8s %8s %8s %10s %8s %8s %12s\n", t, label.c_str(), Fixed(Median(setup), 3).c_str(),
                     Fixed(Median(start), 3).c_str(), Fixed(Median(step), 3).c_str(), Fixed(Median(store), 3).c_str(),
                     Fixed(Median(run), 3).c_str(), Fixed(rate, 1).c_str(),
                     refRate > 0 ? (Fixed(rate / refRate, 2) + "x").c_str() : "-",

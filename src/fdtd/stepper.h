@@ -33,6 +33,10 @@ public:
 // How the fast path goes over the field in a step: an E sweep and an H sweep,
 // or the H half of one step and the E half of the next in one sweep.
 enum class FastSweeps { Split, Fused };
+// The sweeps a run uses: one a step. Measured with bench_engine (avx512,
+// medians of 3): on the default grid one sweep stepped 7 % faster on one
+// thread and 10 % on 4 and 16; on the largest 27 % on 4 and 25 % on 16.
+constexpr FastSweeps kRunFastSweeps = FastSweeps::Fused;
 
 // The fast path on at most `threadLimit` slices (0: one per usable
 // processor), its workers started; null when it cannot begin (no memory for
@@ -43,4 +47,4 @@ enum class FastSweeps { Split, Fused };
 std::unique_ptr<IStepper> StartFastStepper(const CAParam& param, CAData& data, FastStart start, int threadLimit,
                                            const std::atomic<bool>& stop,
                                            FastKernelVariant variant = PreferredFastKernels(),
-                                           FastSweeps sweeps = FastSweeps::Split);
+                                           FastSweeps sweeps = kRunFastSweeps);

@@ -179,20 +179,23 @@ TEST(FusedSweep, MatchesReferenceBitForBitFromARandomField)
 
 TEST(FusedSweep, RunThroughTheStepperMatchesReferenceAlsoWhenStopped)
 {
-    // The time loop's calls on the stepper with one sweep per step, to the
-    // end and with a stop request seen after the E half of step 4 (which
-    // leaves H of step 4 undone, as the reference does).
+    // The time loop's calls on the stepper, with one sweep per step and with
+    // two, to the end and with a stop request seen after the E half of step
+    // 4 (which leaves H of step 4 undone, as the reference does).
     CAParam p = GridOnly(26, 11, 9);
     p.m_dipoleX = 12;
     p.m_dipoleY = 5;
     p.m_dipoleZ = 4;
     std::mt19937 rng(5);
     const int steps = 9;
+    for (FastSweeps sweeps : {FastSweeps::Fused, FastSweeps::Split})
     for (int stopAt : {-1, 4})
         for (int abcStart : {-1, 3})
             for (int threads : {1, 4}) {
-                const std::string label = "stop at " + std::to_string(stopAt) + ", abcStart " +
-                                          std::to_string(abcStart) + ", " + std::to_string(threads) + " threads";
+                const bool fused = sweeps == FastSweeps::Fused;
+                const std::string label = std::string(fused ? "one sweep" : "two sweeps") + ", stop at " +
+                                          std::to_string(stopAt) + ", abcStart " + std::to_string(abcStart) + ", " +
+                                          std::to_string(threads) + " threads";
                 CAData start, refStore, fastStore;
                 FillRandomStore(p, start, abcStart, rng);
                 CopyStore(p, start, refStore);
@@ -202,9 +205,9 @@ TEST(FusedSweep, RunThroughTheStepperMatchesReferenceAlsoWhenStopped)
                 engine.m_data = &refStore;
                 std::atomic<bool> stop{false};
                 auto stepper = StartFastStepper(p, fastStore, FastStart::CopyCells, threads, stop,
-                                                PreferredFastKernels(), FastSweeps::Fused);
+                                                PreferredFastKernels(), sweeps);
                 ASSERT_TRUE(stepper) << label;
-                EXPECT_NE(stepper->Describe().find("one sweep"), std::string::npos) << stepper->Describe();
+                EXPECT_EQ(stepper->Describe().find("one sweep") != std::string::npos, fused) << stepper->Describe();
                 for (int n = 0; n < steps; ++n) {
                     ReferenceE(engine, n);
                     if (n == stopAt)
