@@ -45,12 +45,7 @@ int CmdSearch(const CliOptions& opts)
     res.InitialiseForDialog();
     StderrMessages messages;
     CCurveWnd wnd;
-    wnd.m_res = &res;
-    wnd.m_param = &param;
-    wnd.m_data = &data;
-    wnd.m_messages = &messages;
-    wnd.OnCreate(ClientRectOf(wnd.m_par.WindowRect(96)));
-    wnd.OnCaseValidated();
+    wnd.CreateDetached(res, param, data, &messages);
     if (!wnd.Recompute())
         throw CliFailure{kExitUsage, ""};
     if (from) {

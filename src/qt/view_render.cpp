@@ -19,11 +19,7 @@ COffscreenView::COffscreenView(CAParam& param, CAData& data, bool presentation, 
 {
     m_res.InitialiseForDialog();
     if (presentation) m_res.SetPresentation(1);
-    m_view.m_res = &m_res;
-    m_view.m_param = &param;
-    m_view.m_data = &data;
-    m_view.OnCreate(ClientRectOf(m_view.m_par.WindowRect(kScreenDpi)));
-    m_view.OnCaseValidated();
+    m_view.CreateDetached(m_res, param, data, nullptr, kScreenDpi);
     if (startPoint) {
         m_view.m_startPoint = *startPoint;
         m_view.m_startSet = true;

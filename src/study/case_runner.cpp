@@ -99,12 +99,7 @@ void SearchCase(CAParam& param, CAData& data, const std::vector<ViewPixel>& from
     res.InitialiseForDialog();
     LastMessage messages;
     CCurveWnd wnd;
-    wnd.m_res = &res;
-    wnd.m_param = &param;
-    wnd.m_data = &data;
-    wnd.m_messages = &messages;
-    wnd.OnCreate(ClientRectOf(wnd.m_par.WindowRect(96)));
-    wnd.OnCaseValidated();
+    wnd.CreateDetached(res, param, data, &messages);
     result.from.assign(from.size(), FromResult{});
     if (!wnd.Recompute()) {
         result.status = CaseStatus::Failed;

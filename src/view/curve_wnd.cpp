@@ -35,6 +35,16 @@ void CCurveWnd::OnCaseValidated()
     ComputeLayout();
 }
 
+void CCurveWnd::CreateDetached(CResources& res, CAParam& param, CAData& data, IUserMessage* messages, int dpiX)
+{
+    m_res = &res;
+    m_param = &param;
+    m_data = &data;
+    m_messages = messages;
+    OnCreate(ClientRectOf(m_par.WindowRect(dpiX)));
+    OnCaseValidated();
+}
+
 void CCurveWnd::SelectPlane(int plane)
 {
     if (plane < 0 || plane >= kPlaneCount)

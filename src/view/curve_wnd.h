@@ -66,6 +66,11 @@ public:
     // The view's part of every successful validation of the case: the side
     // maps' height, then the layout.
     void OnCaseValidated();
+    // The view as the dialog sets it up on a screen of `dpiX`, without a
+    // window (the command line, sweeps, pictures off screen): the pointers,
+    // creation at the view's rectangle, then the display refresh of a
+    // successful validation of `param`.
+    void CreateDetached(CResources& res, CAParam& param, CAData& data, IUserMessage* messages, int dpiX = 96);
 
     // Points m_curProfile and m_curMap at the frames of `plane` (0..2).
     void SelectPlane(int plane);
