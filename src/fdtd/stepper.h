@@ -21,7 +21,8 @@ public:
     // when a stop request cut the step short.
     virtual bool StepE(int n, float S, float C) = 0;
     // The H half of step n: the H update, then past the boundary start step
-    // the H boundary. False when a stop request cut the step short.
+    // the H boundary (the fast path may do it together with the next E half,
+    // or in Finish). False when a stop request cut the step short.
     virtual bool StepH(int n) = 0;
     // After the last step: the cells in the grid store and every thread of
     // the stepper ended. Called once.

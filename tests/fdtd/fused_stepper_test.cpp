@@ -189,36 +189,36 @@ TEST(FusedSweep, RunThroughTheStepperMatchesReferenceAlsoWhenStopped)
     std::mt19937 rng(5);
     const int steps = 9;
     for (FastSweeps sweeps : {FastSweeps::Fused, FastSweeps::Split})
-    for (int stopAt : {-1, 4})
-        for (int abcStart : {-1, 3})
-            for (int threads : {1, 4}) {
-                const bool fused = sweeps == FastSweeps::Fused;
-                const std::string label = std::string(fused ? "one sweep" : "two sweeps") + ", stop at " +
-                                          std::to_string(stopAt) + ", abcStart " + std::to_string(abcStart) + ", " +
-                                          std::to_string(threads) + " threads";
-                CAData start, refStore, fastStore;
-                FillRandomStore(p, start, abcStart, rng);
-                CopyStore(p, start, refStore);
-                CopyStore(p, start, fastStore);
-                CFDTD engine;
-                engine.m_param = &p;
-                engine.m_data = &refStore;
-                std::atomic<bool> stop{false};
-                auto stepper = StartFastStepper(p, fastStore, FastStart::CopyCells, threads, stop,
-                                                PreferredFastKernels(), sweeps);
-                ASSERT_TRUE(stepper) << label;
-                EXPECT_EQ(stepper->Describe().find("one sweep") != std::string::npos, fused) << stepper->Describe();
-                for (int n = 0; n < steps; ++n) {
-                    ReferenceE(engine, n);
-                    if (n == stopAt)
-                        stop = true;
-                    if (!stepper->StepE(n, SourceS(n), SourceC(n)))
-                        break;
-                    ReferenceH(engine, n);
-                    ASSERT_TRUE(stepper->StepH(n)) << label;
+        for (int stopAt : {-1, 4})
+            for (int abcStart : {-1, 3})
+                for (int threads : {1, 4}) {
+                    const bool fused = sweeps == FastSweeps::Fused;
+                    const std::string label = std::string(fused ? "one sweep" : "two sweeps") + ", stop at " +
+                                              std::to_string(stopAt) + ", abcStart " + std::to_string(abcStart) + ", " +
+                                              std::to_string(threads) + " threads";
+                    CAData start, refStore, fastStore;
+                    FillRandomStore(p, start, abcStart, rng);
+                    CopyStore(p, start, refStore);
+                    CopyStore(p, start, fastStore);
+                    CFDTD engine;
+                    engine.m_param = &p;
+                    engine.m_data = &refStore;
+                    std::atomic<bool> stop{false};
+                    auto stepper = StartFastStepper(p, fastStore, FastStart::CopyCells, threads, stop,
+                                                    PreferredFastKernels(), sweeps);
+                    ASSERT_TRUE(stepper) << label;
+                    EXPECT_EQ(stepper->Describe().find("one sweep") != std::string::npos, fused) << stepper->Describe();
+                    for (int n = 0; n < steps; ++n) {
+                        ReferenceE(engine, n);
+                        if (n == stopAt)
+                            stop = true;
+                        if (!stepper->StepE(n, SourceS(n), SourceC(n)))
+                            break;
+                        ReferenceH(engine, n);
+                        ASSERT_TRUE(stepper->StepH(n)) << label;
+                    }
+                    stepper->Finish();
+                    const long diff = FirstDifference(refStore, fastStore);
+                    EXPECT_EQ(diff, -1) << label << ": first difference at " << Where(p, diff);
                 }
-                stepper->Finish();
-                const long diff = FirstDifference(refStore, fastStore);
-                EXPECT_EQ(diff, -1) << label << ": first difference at " << Where(p, diff);
-            }
 }
