@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine_test_support.h"
+#include "random_store.h"
 #include "fdtd/fast_stepper.h"
 #include "fdtd/stepper.h"
 #include "platform/threads.h"
@@ -20,81 +21,14 @@ using namespace engine_test;
 
 namespace {
 
-struct GridCase {
-    const char* name;
-    int nx, ny, nz;
-    int di, dj, dk; // dipole cell
-};
-
-float Uniform(std::mt19937& rng, float lo, float hi)
-{
-    return std::uniform_real_distribution<float>(lo, hi)(rng);
-}
-
 // A store of the given sizes with its own coefficients on every level and
 // random cells everywhere (outside the box too).
 void FillRandomStore(const CAParam& p, CAData& d, int abcStart, std::mt19937& rng)
 {
     d.AllocateGrid(p.m_xCells, p.m_yCells, p.m_zCells);
-    for (int k = 0; k <= p.m_zCells; ++k) {
-        // cb·db below 1/3 keeps the random field bounded over the steps.
-        d.m_levelCoef[k] = {Uniform(rng, 0.9f, 1.0f), Uniform(rng, 0.4f, 0.55f), Uniform(rng, 0.9f, 1.0f),
-                            Uniform(rng, 0.4f, 0.55f), Uniform(rng, 0.9f, 1.0f), Uniform(rng, 0.4f, 0.55f),
-                            Uniform(rng, 0.9f, 1.0f), Uniform(rng, 0.4f, 0.55f), Uniform(rng, 0.9f, 1.0f),
-                            Uniform(rng, 0.4f, 0.55f), Uniform(rng, 0.9f, 1.0f), Uniform(rng, 0.4f, 0.55f)};
-        d.m_levelAbc[k] = {Uniform(rng, -0.7f, -0.3f), Uniform(rng, 0.15f, 0.5f)};
-    }
-    float* f = &d.m_grid[0].ex;
-    for (size_t n = 0; n < size_t{6} * static_cast<size_t>(d.m_cellCount); ++n)
-        f[n] = Uniform(rng, -1.0f, 1.0f);
+    FillTables(d, p.m_zCells, rng);
+    FillRandomCells(d, rng);
     d.m_abcStart = abcStart;
-}
-
-void CopyStore(const CAParam& p, const CAData& from, CAData& to)
-{
-    to.AllocateGrid(p.m_xCells, p.m_yCells, p.m_zCells);
-    std::memcpy(to.m_grid, from.m_grid, sizeof(FieldCell) * static_cast<size_t>(from.m_cellCount));
-    std::memcpy(to.m_levelCoef, from.m_levelCoef, sizeof(LevelCoefficients) * (p.m_zCells + 1));
-    std::memcpy(to.m_levelAbc, from.m_levelAbc, sizeof(LevelBoundary) * (p.m_zCells + 1));
-    to.m_dt = from.m_dt;
-    to.m_abcStart = from.m_abcStart;
-}
-
-float SourceS(int n) { return 0.25f * static_cast<float>(std::sin(0.7 * n + 0.1)); }
-float SourceC(int n) { return 0.5f * static_cast<float>(std::cos(0.3 * n)); }
-
-// The reference's two halves of step n, as the time loop does them.
-void ReferenceE(CFDTD& engine, int n)
-{
-    const bool abc = n > engine.m_data->m_abcStart;
-    if (abc)
-        engine.SaveFaceHistory();
-    engine.UpdateE();
-    engine.ApplySource(SourceS(n), SourceC(n));
-    if (abc)
-        engine.ApplyBoundaryE();
-}
-
-void ReferenceH(CFDTD& engine, int n)
-{
-    engine.UpdateH();
-    if (n > engine.m_data->m_abcStart)
-        engine.ApplyBoundaryH();
-}
-
-long FirstDifference(const CAData& a, const CAData& b)
-{
-    for (long n = 0; n < a.m_cellCount; ++n)
-        if (std::memcmp(&a.m_grid[n], &b.m_grid[n], sizeof(FieldCell)) != 0)
-            return n;
-    return -1;
-}
-
-std::string Where(const CAParam& p, long n)
-{
-    const long nc = p.m_zCells + 1, nb = p.m_yCells + 1;
-    return "node (" + std::to_string(n / (nb * nc)) + ", " + std::to_string(n / nc % nb) + ", " +
-           std::to_string(n % nc) + ")";
 }
 
 // `steps` steps as E(0), then H(n − 1) with E(n) in one sweep, then the last

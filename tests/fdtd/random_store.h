@@ -1,0 +1,105 @@
+#pragma once
+// Random stores for comparing the fast path with the reference kernels cell
+// by cell: hand-made tables (every level its own coefficients, so that a
+// level mixed up anywhere shows), random cells everywhere, the reference's
+// half-steps as the time loop does them, and where two stores first differ.
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "case/aparam.h"
+#include "fdtd/adata.h"
+#include "fdtd/fdtd.h"
+
+namespace engine_test {
+
+struct GridCase {
+    const char* name;
+    int nx, ny, nz;
+    int di, dj, dk; // dipole cell
+};
+
+inline float Uniform(std::mt19937& rng, float lo, float hi)
+{
+    return std::uniform_real_distribution<float>(lo, hi)(rng);
+}
+
+inline void FillTables(CAData& d, int nz, std::mt19937& rng)
+{
+    for (int k = 0; k <= nz; ++k) {
+        // cb·db below 1/3 keeps the random field bounded over the steps.
+        d.m_levelCoef[k] = {Uniform(rng, 0.9f, 1.0f), Uniform(rng, 0.4f, 0.55f), Uniform(rng, 0.9f, 1.0f),
+                            Uniform(rng, 0.4f, 0.55f), Uniform(rng, 0.9f, 1.0f), Uniform(rng, 0.4f, 0.55f),
+                            Uniform(rng, 0.9f, 1.0f), Uniform(rng, 0.4f, 0.55f), Uniform(rng, 0.9f, 1.0f),
+                            Uniform(rng, 0.4f, 0.55f), Uniform(rng, 0.9f, 1.0f), Uniform(rng, 0.4f, 0.55f)};
+        d.m_levelAbc[k] = {Uniform(rng, -0.7f, -0.3f), Uniform(rng, 0.15f, 0.5f)};
+    }
+}
+
+// Every component of every record, those outside the box included: both
+// paths must leave alike whatever they find there.
+inline void FillRandomCells(CAData& d, std::mt19937& rng)
+{
+    float* f = &d.m_grid[0].ex;
+    for (size_t n = 0; n < size_t{6} * static_cast<size_t>(d.m_cellCount); ++n)
+        f[n] = Uniform(rng, -1.0f, 1.0f);
+}
+
+// A second store with the same sizes, tables, timing and cells.
+inline void CopyStore(const CAParam& p, const CAData& from, CAData& to)
+{
+    to.AllocateGrid(p.m_xCells, p.m_yCells, p.m_zCells);
+    std::memcpy(to.m_grid, from.m_grid, sizeof(FieldCell) * static_cast<size_t>(from.m_cellCount));
+    std::memcpy(to.m_levelCoef, from.m_levelCoef, sizeof(LevelCoefficients) * (p.m_zCells + 1));
+    std::memcpy(to.m_levelAbc, from.m_levelAbc, sizeof(LevelBoundary) * (p.m_zCells + 1));
+    to.m_dt = from.m_dt;
+    to.m_abcStart = from.m_abcStart;
+}
+
+// Source values of step n; any floats do, both paths get the same ones.
+inline float SourceS(int n) { return 0.25f * static_cast<float>(std::sin(0.7 * n + 0.1)); }
+inline float SourceC(int n) { return 0.5f * static_cast<float>(std::cos(0.3 * n)); }
+
+// The reference's two halves of step n, as the time loop does them.
+inline void ReferenceE(CFDTD& engine, int n)
+{
+    const bool abc = n > engine.m_data->m_abcStart;
+    if (abc)
+        engine.SaveFaceHistory();
+    engine.UpdateE();
+    engine.ApplySource(SourceS(n), SourceC(n));
+    if (abc)
+        engine.ApplyBoundaryE();
+}
+
+inline void ReferenceH(CFDTD& engine, int n)
+{
+    engine.UpdateH();
+    if (n > engine.m_data->m_abcStart)
+        engine.ApplyBoundaryH();
+}
+
+inline void ReferenceStep(CFDTD& engine, int n)
+{
+    ReferenceE(engine, n);
+    ReferenceH(engine, n);
+}
+
+// Index of the first differing record, or -1.
+inline long FirstDifference(const CAData& a, const CAData& b)
+{
+    for (long n = 0; n < a.m_cellCount; ++n)
+        if (std::memcmp(&a.m_grid[n], &b.m_grid[n], sizeof(FieldCell)) != 0)
+            return n;
+    return -1;
+}
+
+inline std::string Where(const CAParam& p, long n)
+{
+    const long nc = p.m_zCells + 1, nb = p.m_yCells + 1;
+    return "node (" + std::to_string(n / (nb * nc)) + ", " + std::to_string(n / nc % nb) + ", " +
+           std::to_string(n % nc) + ")";
+}
+
+} // namespace engine_test
