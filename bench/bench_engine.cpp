@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "case/aparam.h"
 #include "case/validate.h"
 #include "fdtd/adata.h"
@@ -43,21 +44,6 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-
-class NoNotify : public INotify {
-public:
-    void Post(uint32_t) override {}
-};
-
-class PrintMessages : public IUserMessage {
-public:
-    void Show(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    bool AskYesNo(const std::string& text) override
-    {
-        Show(text);
-        return false;
-    }
-};
 
 double Since(Clock::time_point t0)
 {
@@ -92,8 +78,8 @@ struct Engine {
     }
     CAParam param;
     CAData data;
-    NoNotify notify;
-    PrintMessages messages;
+    bench::NoNotify notify;
+    bench::PrintMessages messages;
     CFDTD engine;
 };
 
@@ -500,7 +486,7 @@ int main(int argc, char** argv)
             o.cli.clear();
     }
 
-    PrintMessages messages;
+    bench::PrintMessages messages;
     CAParam def;
     if (!Validate(def, messages))
         return 1;

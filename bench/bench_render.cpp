@@ -21,19 +21,9 @@
 #include "platform/notify.h"
 #include "platform/user_message.h"
 #include "qt/view_render.h"
+#include "bench_support.h"
 
 namespace {
-
-class NoNotify : public INotify {
-public:
-    void Post(uint32_t) override {}
-};
-
-class PrintMessages : public IUserMessage {
-public:
-    void Show(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    bool AskYesNo(const std::string&) override { return false; }
-};
 
 template <typename Work>
 double MillisecondsPer(int repeat, Work work)
@@ -57,25 +47,10 @@ int main(int argc, char** argv)
     QGuiApplication app(qtArgc, argv);
 
     CAParam param;
-    PrintMessages messages;
+    bench::PrintMessages messages;
     if (!Validate(param, messages)) return 1;
     CAData data;
-    data.m_param = &param;
-    {
-        NoNotify notify;
-        CFDTD engine;
-        engine.m_param = &param;
-        engine.m_data = &data;
-        engine.m_notifyWnd = &notify;
-        engine.m_messages = &messages;
-        if (!engine.Setup()) return 1;
-        if (steps > 0 && steps < param.m_stepCount) param.m_stepCount = steps;
-        if (!engine.Run() || engine.m_step != param.m_stepCount) {
-            std::fprintf(stderr, "bench_render: the run did not complete\n");
-            return 3;
-        }
-    }
-    data.m_valid = true;
+    if (const int failed = bench::ComputeCase(param, data, steps, "bench_render")) return failed;
 
     const char* names[] = {"x-y", "x-z", "y-z"};
     for (int plane = 0; plane < 3; ++plane) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "case/aparam.h"
 #include "case/validate.h"
 #include "fdtd/adata.h"
@@ -47,21 +48,6 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
-
-class NoNotify : public INotify {
-public:
-    void Post(uint32_t) override {}
-};
-
-class PrintMessages : public IUserMessage {
-public:
-    void Show(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    bool AskYesNo(const std::string& text) override
-    {
-        Show(text);
-        return false;
-    }
-};
 
 int ParseCount(const char* s)
 {
@@ -101,32 +87,15 @@ int main(int argc, char** argv)
     }
 
     CAParam param;
-    PrintMessages messages;
+    bench::PrintMessages messages;
     if (!Validate(param, messages))
         return 1;
     CAData data;
-    data.m_param = &param;
-    {
-        NoNotify notify;
-        CFDTD engine;
-        engine.m_param = &param;
-        engine.m_data = &data;
-        engine.m_notifyWnd = &notify;
-        engine.m_messages = &messages;
-        if (!engine.Setup())
-            return 1;
-        if (steps > 0 && steps < param.m_stepCount)
-            param.m_stepCount = steps;
-        const auto t0 = std::chrono::steady_clock::now();
-        if (!engine.Run() || engine.m_step != param.m_stepCount) {
-            std::fprintf(stderr, "bench_view: the run did not complete\n");
-            return 3;
-        }
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::printf("field: %d x %d x %d cells, %d steps in %.1f s\n", param.m_xCells,
-                    param.m_yCells, param.m_zCells, param.m_stepCount, s);
-    }
-    data.m_valid = true;
+    double runSeconds = 0;
+    if (const int failed = bench::ComputeCase(param, data, steps, "bench_view", &runSeconds))
+        return failed;
+    std::printf("field: %d x %d x %d cells, %d steps in %.1f s\n", param.m_xCells, param.m_yCells,
+                param.m_zCells, param.m_stepCount, runSeconds);
 
     // From here on one processor: the view runs on the user-interface thread.
     cpu_set_t one;
