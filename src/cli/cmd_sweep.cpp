@@ -27,6 +27,7 @@
 #include "platform/archive.h"
 #include "platform/threads.h"
 #include "platform/user_message.h"
+#include "study/last_message.h"
 #include "study/case_runner.h"
 #include "study/slurm_script.h"
 #include "study/study_error.h"
@@ -51,17 +52,6 @@ struct SweepOptions {
     std::optional<int> task;
 };
 SweepOptions g_sweep;
-
-class LastMessage : public IUserMessage {
-public:
-    void Show(const std::string& text) override { last = text; }
-    bool AskYesNo(const std::string& text) override
-    {
-        last = text;
-        return false;
-    }
-    std::string last;
-};
 
 // Everything a case of the sweep is made from.
 struct SweepSetup {

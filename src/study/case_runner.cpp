@@ -12,6 +12,7 @@
 #include "platform/notify.h"
 #include "platform/threads.h"
 #include "platform/user_message.h"
+#include "study/last_message.h"
 #include "view/curve_wnd.h"
 #include "view/resources.h"
 #include "view/wnd_par.h"
@@ -42,17 +43,6 @@ private:
     bool m_done = false;
 };
 
-// Keeps the last message shown (the set-up's refusal, the view's notes).
-class LastMessage : public IUserMessage {
-public:
-    void Show(const std::string& text) override { last = text; }
-    bool AskYesNo(const std::string& text) override
-    {
-        last = text;
-        return false;
-    }
-    std::string last;
-};
 } // namespace
 
 RunReport RunCaseToEnd(CAParam& param, CAData& data, int threads, const std::atomic<bool>& cancel)
