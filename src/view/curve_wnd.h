@@ -155,6 +155,8 @@ public:
     // Start point cleared: no chosen path, no distance curve, x-z profile
     // sampled again.
     void ClearStartPoint();
+    // The same, or during a run noted to be done when the run ends.
+    void ClearStartPointWhenIdle();
     // Set by the dialog while a run writes the cells: the view then reads no
     // cells. The probe shows cell indices only, and a chosen-point search or
     // a start-point clearing asked for meanwhile is carried out at the run's

@@ -41,6 +41,16 @@ void CCurveWnd::ChooseStartPoint(Point point)
     if (!m_chosenPath.shown) m_distanceCurve.shown = false;
 }
 
+void CCurveWnd::ClearStartPointWhenIdle()
+{
+    if (m_runActive) {
+        m_pendingClear = true;
+        m_pendingStart = false;
+    } else {
+        ClearStartPoint();
+    }
+}
+
 void CCurveWnd::OnLButtonDown(Point point)
 {
     if (InsideMap(point)) {
@@ -49,12 +59,7 @@ void CCurveWnd::OnLButtonDown(Point point)
         if (m_host) m_host->Capture();
         Repaint();
     } else if (m_startSet || m_pendingStart) {
-        if (m_runActive) {
-            m_pendingClear = true;
-            m_pendingStart = false;
-        } else {
-            ClearStartPoint();
-        }
+        ClearStartPointWhenIdle();
         Repaint();
     }
 }
@@ -62,12 +67,7 @@ void CCurveWnd::OnLButtonDown(Point point)
 void CCurveWnd::OnRButtonDown(Point point)
 {
     if (!InsideMap(point)) {
-        if (m_runActive) {
-            m_pendingClear = true;
-            m_pendingStart = false;
-        } else {
-            ClearStartPoint();
-        }
+        ClearStartPointWhenIdle();
         Repaint();
         return;
     }
