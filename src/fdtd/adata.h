@@ -99,6 +99,10 @@ public:
     // Stores or loads the grid record, by the archive's direction. Loading
     // needs the store allocated for the loaded dimensions.
     void Serialize(Archive& ar);
+    // Stores the grid record up to the cells: the revision word, the flag
+    // and, for a computed field, the cell count and strides. The cells follow
+    // as m_grid's bytes on a little-endian host.
+    void StoreGridRecordHeader(Archive& ar) const;
     // The rest of a grid record after its header: the cells when the flag is
     // set. The stored count and strides must be those of the allocation, or
     // ArchiveError is raised before any cell is read. m_valid becomes true

@@ -66,12 +66,8 @@ void CAData::LoadGridRecord(Archive& ar, const GridRecordHeader& header)
     m_valid = header.valid;
 }
 
-void CAData::Serialize(Archive& ar)
+void CAData::StoreGridRecordHeader(Archive& ar) const
 {
-    if (ar.IsLoading()) {
-        LoadGridRecord(ar, ReadGridRecordHeader(ar));
-        return;
-    }
     if (m_valid && (!m_grid || m_cellCount <= 0))
         throw ArchiveError("The grid is marked as computed but holds no cells.");
     ar.WriteInt32(0); // revision of the record as this program writes it
@@ -81,6 +77,17 @@ void CAData::Serialize(Archive& ar)
     ar.WriteInt32(m_cellCount);
     ar.WriteInt32(m_strideX);
     ar.WriteInt32(m_strideY);
+}
+
+void CAData::Serialize(Archive& ar)
+{
+    if (ar.IsLoading()) {
+        LoadGridRecord(ar, ReadGridRecordHeader(ar));
+        return;
+    }
+    StoreGridRecordHeader(ar);
+    if (!m_valid)
+        return;
     const size_t count = static_cast<size_t>(m_cellCount);
     if (kLittleEndianHost) {
         ar.WriteBytes(m_grid, count * sizeof(FieldCell));

@@ -4,12 +4,13 @@
 // case_file_save.cpp.
 #include "fdtd/case_file.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <string>
 #include <system_error>
 #include <utility>
-
+#include <vector>
 
 #include "case/aparam.h"
 #include "fdtd/adata.h"
@@ -71,21 +72,50 @@ void CheckGridSizes(const CAParam& param, int32_t cellCount, int32_t strideX, in
                            ").");
 }
 
-} // namespace
-
-void WriteCaseFile(IByteSink& sink, CAParam& param, CAData& data)
+// Never write a file that the loader would refuse.
+void CheckStorable(const CAParam& param, const CAData& data)
 {
-    // Never write a file that the loader would refuse.
     CheckDimensions(param, kCannotStore);
     if (data.m_valid) {
         if (!data.m_grid)
             throw ArchiveError("The grid is marked as computed but holds no cells.");
         CheckGridSizes(param, data.m_cellCount, data.m_strideX, data.m_strideY, kCannotStore);
     }
+}
+
+} // namespace
+
+void WriteCaseFile(IByteSink& sink, CAParam& param, CAData& data)
+{
+    CheckStorable(param, data);
     Archive ar(sink);
     param.Serialize(ar);
     data.Serialize(ar);
     ar.Close();
+}
+
+void WriteCaseFileChunked(IPositionalSink& sink, CAParam& param, CAData& data,
+                          const ChunkedWriteOptions& options)
+{
+    CheckStorable(param, data);
+    MemorySink head;
+    if constexpr (std::endian::native != std::endian::little) {
+        // The cells need their bytes turned: the whole file in memory.
+        WriteCaseFile(head, param, data);
+        WriteChunked(sink, {{head.m_bytes.data(), head.m_bytes.size()}}, options);
+        return;
+    }
+    // The records up to the cells in memory; the cells straight from the grid.
+    {
+        Archive ar(head);
+        param.Serialize(ar);
+        data.StoreGridRecordHeader(ar);
+        ar.Close();
+    }
+    std::vector<BytePiece> pieces{{head.m_bytes.data(), head.m_bytes.size()}};
+    if (data.m_valid)
+        pieces.push_back({data.m_grid, static_cast<size_t>(data.m_cellCount) * sizeof(FieldCell)});
+    WriteChunked(sink, pieces, options);
 }
 
 void ReadCaseFile(IByteSource& source, CAParam& param, CAData& data)

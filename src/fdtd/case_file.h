@@ -2,13 +2,23 @@
 // The case file: the case record followed by the grid record.
 #include <string>
 
+#include "platform/chunked_write.h"
+
 class CAParam;
 class CAData;
 class IByteSink;
 class IByteSource;
+class IPositionalSink;
 
 // Writes the case and grid records and closes the archive (flushing it).
 void WriteCaseFile(IByteSink& sink, CAParam& param, CAData& data);
+
+// The same bytes into the empty file behind `sink`, the cells in large
+// chunks by several threads (see WriteChunked); the file is left exactly as
+// long as the records. FileError or ArchiveError on failure, with the file's
+// contents undefined.
+void WriteCaseFileChunked(IPositionalSink& sink, CAParam& param, CAData& data,
+                          const ChunkedWriteOptions& options = {});
 
 // Reads a case file into `param` and `data`. Everything is read into
 // temporaries first and kept only when the whole file was read: on any error

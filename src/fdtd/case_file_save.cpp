@@ -232,7 +232,7 @@ void SaveCaseFile(const std::string& path, CAParam& param, CAData& data, bool fo
     const std::string temporary = CreateTemporary(file, target, path);
     try {
         KeepAttributes(file, target, path);
-        WriteCaseFile(file, param, data);
+        WriteCaseFileChunked(file, param, data);
         file.Sync();
         file.Close();
         // What stands at the name may have changed while the file was

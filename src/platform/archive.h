@@ -35,6 +35,27 @@ public:
     virtual void Write(const void* src, size_t n) = 0;
 };
 
+// A file written at given offsets, by several threads at once.
+class IPositionalSink {
+public:
+    virtual ~IPositionalSink() = default;
+    // Writes all n bytes at `offset`; 0, or the errno of the failure.
+    virtual int WriteAt(const void* src, size_t n, uint64_t offset) = 0;
+    // Asks that the writes go past the system's cache straight to the
+    // storage. Returns the alignment that offsets, lengths and buffers then
+    // need, or 0 when the file cannot be written so (nothing changed).
+    virtual size_t BeginDirect() { return 0; }
+    // Writes through the cache again.
+    virtual void EndDirect() {}
+    // Reserves storage for `bytes` (the length may grow to it); a hint whose
+    // refusal is of no consequence.
+    virtual void Reserve(uint64_t bytes) { (void)bytes; }
+    // Cuts or extends the file to `bytes`; 0, or the errno of the failure.
+    virtual int SetLength(uint64_t bytes) = 0;
+    // Raises the FileError of a failed write or length change.
+    [[noreturn]] virtual void ThrowWriteError(int error) const = 0;
+};
+
 // A byte source over memory (fuzzing, tests).
 class MemorySource : public IByteSource {
 public:
@@ -55,7 +76,7 @@ public:
 };
 
 // A file opened for reading or writing.
-class File : public IByteSource, public IByteSink {
+class File : public IByteSource, public IByteSink, public IPositionalSink {
 public:
     enum class Mode { Read, Write };
     File() = default;
@@ -91,6 +112,15 @@ public:
 
     size_t Read(void* dst, size_t n) override;
     void Write(const void* src, size_t n) override;
+
+    // Positional writes (file_positional.cpp); they leave the sequential
+    // position alone.
+    int WriteAt(const void* src, size_t n, uint64_t offset) override;
+    size_t BeginDirect() override;
+    void EndDirect() override;
+    void Reserve(uint64_t bytes) override;
+    int SetLength(uint64_t bytes) override;
+    [[noreturn]] void ThrowWriteError(int error) const override;
 
 private:
     int m_fd = -1;

@@ -556,6 +556,78 @@ TEST_F(CaseFileTest, FailedSaveLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(EntriesInFolder(), 2u);
 }
 
+TEST_F(CaseFileTest, ChunkedWriteGivesTheArchiveBytes)
+{
+    // The smallest valid grid and one with rows of another length.
+    CAParam small = SmallCase();
+    CAParam other = SmallCase();
+    other.m_xCells = 45;
+    other.m_yCells = 45;
+    other.m_zCells = 23;
+    int n = 0;
+    for (CAParam* param : {&small, &other})
+        for (bool valid : {false, true}) {
+            CAData data;
+            data.AllocateGrid(param->m_xCells, param->m_yCells, param->m_zCells);
+            FillField(data, 0.75f);
+            data.m_valid = valid;
+            const std::string expected = FileBytes(*param, data);
+            for (size_t chunk : {size_t{4096}, size_t{5 * 4096}, size_t{4} << 20})
+                for (int threads : {1, 3, 8})
+                    for (bool direct : {false, true}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << param->m_xCells << " cells, field " << valid << ", chunk "
+                                     << chunk << ", " << threads << " threads, direct " << direct);
+                        ChunkedWriteOptions options;
+                        options.chunkBytes = chunk;
+                        options.threads = threads;
+                        options.direct = direct;
+                        options.directFrom = 0;
+                        const fs::path path = m_folder / ("c" + std::to_string(n++));
+                        File file;
+                        ASSERT_TRUE(file.CreateNew(path.string()));
+                        WriteCaseFileChunked(file, *param, data, options);
+                        file.Close();
+                        ASSERT_EQ(ReadWhole(path), expected);
+                        fs::remove(path);
+                    }
+        }
+}
+
+TEST_F(CaseFileTest, ChunkedWriteReportsAChunkBeyondTheDisksRoom)
+{
+    CAParam param = SmallCase();
+    CAData data;
+    data.AllocateGrid(param.m_xCells, param.m_yCells, param.m_zCells);
+    FillField(data, 1.0f);
+    data.m_valid = true;
+    ChunkedWriteOptions options;
+    options.chunkBytes = 16 * 1024;
+    options.threads = 4;
+    options.directFrom = 0;
+    const fs::path path = m_folder / "part.tmcase";
+
+    // Room for a quarter of the file: chunks at the start succeed, a later
+    // one fails.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 256 * 1024;
+    File file;
+    ASSERT_TRUE(file.CreateNew(path.string()));
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string message;
+    try {
+        WriteCaseFileChunked(file, param, data, options);
+    } catch (const FileError& e) {
+        message = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(message, "Cannot write to file " + path.string() + ": File too large");
+}
+
 TEST_F(CaseFileTest, OpenFailuresNameThePathAndTheReason)
 {
     CAParam param;
