@@ -6,7 +6,9 @@
 // - the fast path at 1, 2, 4, 8, 16 threads (those the process may use),
 //   with the set-up, the bringing in of the cells, the stepping alone and
 //   the store back timed apart, and the whole engine run;
-// - the whole `run` command from process start to the renamed file;
+// - the whole `run` command from process start to the renamed file, against
+//   the computing time it printed (its own stepping), and what it does
+//   besides: an idle start and exit, the set-up, the save, the release;
 // - the peak resident memory of a fast run on all processors.
 // Every figure is the median of --repeat runs (3 unless told).
 //
@@ -22,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +39,7 @@
 #include "case/aparam.h"
 #include "case/validate.h"
 #include "fdtd/adata.h"
+#include "fdtd/case_file.h"
 #include "fdtd/stepper.h"
 #include "fdtd/fdtd.h"
 #include "platform/notify.h"
@@ -191,37 +195,52 @@ double TriadBytesPerSecond(int threads)
     return *std::max_element(rates.begin(), rates.end());
 }
 
-// The whole `run` command in a child: wall seconds and its resource use.
+// A command line program in a child: wall seconds, its resource use and
+// what it printed on stdout.
 struct ProcessRun {
     double wall = 0, user = 0, sys = 0;
     long switches = 0;
+    std::string out;
     bool ok = false;
 };
 
-ProcessRun RunCommand(const std::string& cli, const std::string& grid, int threads, const std::string& out)
+ProcessRun RunProcess(const std::string& cli, std::vector<std::string> args)
 {
     ProcessRun r;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return r;
     std::fflush(nullptr);
     const auto t0 = Clock::now();
     const pid_t pid = fork();
-    if (pid < 0)
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
         return r;
+    }
     if (pid == 0) {
-        const std::string t = std::to_string(threads);
-        std::vector<std::string> args = {cli, "run", "--threads", t, "--out", out};
-        if (grid == "largest")
-            for (const char* s : {"xCells=401", "zCells=201"})
-                args.insert(args.end(), {"--set", s});
+        args.insert(args.begin(), cli);
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
+        close(fds[0]);
         const int null = open("/dev/null", O_WRONLY);
-        if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0)
+        if (null < 0 || dup2(fds[1], 1) < 0 || dup2(null, 2) < 0)
             _exit(127);
         execv(cli.c_str(), argv.data());
         _exit(127);
     }
+    close(fds[1]);
+    char buf[4096];
+    for (ssize_t got; (got = read(fds[0], buf, sizeof buf)) != 0;) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        r.out.append(buf, static_cast<size_t>(got));
+    }
+    close(fds[0]);
     int status = 0;
     struct rusage ru {};
     if (wait4(pid, &status, 0, &ru) != pid)
@@ -231,8 +250,82 @@ ProcessRun RunCommand(const std::string& cli, const std::string& grid, int threa
     r.sys = ru.ru_stime.tv_sec + ru.ru_stime.tv_usec * 1e-6;
     r.switches = ru.ru_nvcsw + ru.ru_nivcsw;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
+}
+
+// The `run` command of the grid on `threads` threads into a fresh file,
+// removed afterwards.
+ProcessRun RunCommand(const std::string& cli, const std::string& grid, int threads, const std::string& out)
+{
+    std::vector<std::string> args = {"run", "--threads", std::to_string(threads), "--out", out};
+    if (grid == "largest")
+        for (const char* s : {"xCells=401", "zCells=201"})
+            args.insert(args.end(), {"--set", s});
+    ProcessRun r = RunProcess(cli, args);
     unlink(out.c_str());
     return r;
+}
+
+// The computing time the run command printed ("Computing Time 0' 0.874\""):
+// the run's own stepping, from the start of its threads to the cells stored
+// back. Negative when it is not there.
+double ComputingSeconds(const std::string& out)
+{
+    const std::string mark = "Computing Time ";
+    const size_t at = out.find(mark);
+    if (at == std::string::npos)
+        return -1;
+    const char* p = out.c_str() + at + mark.size();
+    const char* end = out.c_str() + out.size();
+    long minutes = 0;
+    double seconds = 0;
+    auto m = std::from_chars(p, end, minutes);
+    if (m.ec != std::errc() || m.ptr + 2 > end || m.ptr[0] != '\'' || m.ptr[1] != ' ')
+        return -1;
+    auto s = std::from_chars(m.ptr + 2, end, seconds);
+    if (s.ec != std::errc())
+        return -1;
+    return 60.0 * static_cast<double>(minutes) + seconds;
+}
+
+// What a run command does besides its stepping, done here the same way:
+// the set-up (coefficients and the fresh grid), the save of the case file
+// and the release of the grid, in seconds.
+struct OutsidePhases {
+    double setup = 0, save = 0, free = 0;
+    bool ok = false;
+};
+
+OutsidePhases MeasureOutside(const CAParam& validated, int threads, const std::string& out)
+{
+    OutsidePhases ph;
+    Engine e(validated);
+    e.engine.m_kernelPath = KernelPath::Fast;
+    e.engine.m_threadLimit = threads;
+    auto t0 = Clock::now();
+    if (!e.engine.Setup())
+        return ph;
+    ph.setup = Since(t0);
+    // A few steps: what is saved and freed does not depend on the values.
+    e.param.m_stepCount = std::min(e.param.m_stepCount, 10);
+    if (!e.engine.Run() || e.engine.m_step != e.param.m_stepCount)
+        return ph;
+    e.data.m_valid = true;
+    e.param.m_computingTime = "0' 0.874\"";
+    try {
+        t0 = Clock::now();
+        SaveCaseFile(out, e.param, e.data);
+        ph.save = Since(t0);
+    } catch (const std::exception& x) {
+        std::fprintf(stderr, "bench_engine: %s\n", x.what());
+        return ph;
+    }
+    t0 = Clock::now();
+    e.data.FreeGrid();
+    ph.free = Since(t0);
+    unlink(out.c_str());
+    ph.ok = true;
+    return ph;
 }
 
 // VmHWM of this process in kB, or -1.
@@ -395,20 +488,29 @@ void BenchGrid(const std::string& name, const CAParam& param, const Options& o, 
     }
 
     if (o.process && !o.cli.empty()) {
-        std::printf("whole `run` command, all %d steps, process start to renamed file:\n", setUp.m_stepCount);
-        std::printf("%-8s %8s %8s %8s %10s %10s\n", "threads", "wall s", "user s", "sys s", "switches", "Mcells/s");
+        // Each run's wall time against the computing time it printed itself
+        // (its stepping: the threads started, the steps, the cells stored
+        // back); the rest is process start, set-up, save and exit.
+        std::printf("whole `run` command, all %d steps, process start to renamed file, against its own stepping:\n",
+                    setUp.m_stepCount);
+        std::printf("%-8s %8s %8s %8s %9s %8s %8s %10s %10s\n", "threads", "wall s", "steps s", "rest s",
+                    "wall/step", "user s", "sys s", "switches", "Mcells/s");
         const std::string out = "/tmp/bench_engine_" + std::to_string(getpid()) + ".tmcase";
         // The largest grid's whole runs are long: only on all threads.
         std::vector<int> threads = o.threads;
         if (name == "largest")
             threads = {o.threads.back()};
         for (int t : threads) {
-            std::vector<double> wall, user, sys, sw;
+            std::vector<double> wall, stepping, rest, ratio, user, sys, sw;
             bool ok = true;
             for (int r = 0; r < o.repeat && ok; ++r) {
                 const ProcessRun p = RunCommand(o.cli, name, t, out);
-                ok = p.ok;
+                const double computing = ComputingSeconds(p.out);
+                ok = p.ok && computing > 0;
                 wall.push_back(p.wall);
+                stepping.push_back(computing);
+                rest.push_back(p.wall - computing);
+                ratio.push_back(p.wall / computing);
                 user.push_back(p.user);
                 sys.push_back(p.sys);
                 sw.push_back(static_cast<double>(p.switches));
@@ -418,9 +520,39 @@ void BenchGrid(const std::string& name, const CAParam& param, const Options& o, 
                 continue;
             }
             const double rate = static_cast<double>(nodes) * setUp.m_stepCount / Median(wall) / 1e6;
-            std::printf("%-8d %8s %8s %8s %10.0f %10s\n", t, Fixed(Median(wall), 3).c_str(),
-                        Fixed(Median(user), 2).c_str(), Fixed(Median(sys), 2).c_str(), Median(sw),
-                        Fixed(rate, 1).c_str());
+            std::printf("%-8d %8s %8s %8s %9s %8s %8s %10.0f %10s\n", t, Fixed(Median(wall), 3).c_str(),
+                        Fixed(Median(stepping), 3).c_str(), Fixed(Median(rest), 3).c_str(),
+                        Fixed(Median(ratio), 3).c_str(), Fixed(Median(user), 2).c_str(),
+                        Fixed(Median(sys), 2).c_str(), Median(sw), Fixed(rate, 1).c_str());
+        }
+
+        // The rest, phase by phase: an idle start and exit of the program,
+        // and the set-up, save and release done here as the command does them.
+        std::vector<double> idle;
+        for (int r = 0; r < std::max(o.repeat, 5); ++r) {
+            const ProcessRun p = RunProcess(o.cli, {"--version"});
+            if (p.ok)
+                idle.push_back(p.wall);
+        }
+        std::printf("besides the stepping: process start and exit %s s (`--version`); in this process:\n",
+                    Fixed(Median(idle), 4).c_str());
+        std::printf("%-8s %8s %8s %8s\n", "threads", "setup s", "save s", "free s");
+        for (int t : threads) {
+            std::vector<double> setup, save, release;
+            bool ok = true;
+            for (int r = 0; r < o.repeat && ok; ++r) {
+                const OutsidePhases ph = MeasureOutside(param, t, out);
+                ok = ph.ok;
+                setup.push_back(ph.setup);
+                save.push_back(ph.save);
+                release.push_back(ph.free);
+            }
+            if (!ok) {
+                std::printf("%-8d failed\n", t);
+                continue;
+            }
+            std::printf("%-8d %8s %8s %8s\n", t, Fixed(Median(setup), 4).c_str(), Fixed(Median(save), 4).c_str(),
+                        Fixed(Median(release), 4).c_str());
         }
     }
 
