@@ -1,5 +1,7 @@
 // Saves and loads the default case (201 x 201 x 101, about 100 MB of cells)
-// through real files and prints the throughput of each direction.
+// through real files and prints the throughput of each direction, and the
+// write and fsync of the cells through the archive against the chunked
+// writer that saves use.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -17,6 +19,7 @@
 #include "case/validate.h"
 #include "fdtd/adata.h"
 #include "fdtd/case_file.h"
+#include "platform/archive.h"
 #include "platform/user_message.h"
 
 namespace {
@@ -106,6 +109,34 @@ int main()
             loadBest = std::max(loadBest, megabytes / load);
             saveSum += save;
             loadSum += load;
+        }
+
+        // The cells through the archive in one sequential write, against
+        // the chunked writer the save uses; each write, then its fsync.
+        const std::string scratch = folder + "/scratch.tmcase";
+        for (bool chunked : {false, true}) {
+            double writeSum = 0, syncSum = 0;
+            for (int rep = 0; rep < kRepetitions; ++rep) {
+                File file;
+                if (!file.CreateNew(scratch)) {
+                    std::perror("scratch file");
+                    return 1;
+                }
+                auto t0 = std::chrono::steady_clock::now();
+                if (chunked)
+                    WriteCaseFileChunked(file, param, data);
+                else
+                    WriteCaseFile(file, param, data);
+                writeSum += Seconds(t0);
+                t0 = std::chrono::steady_clock::now();
+                file.Sync();
+                syncSum += Seconds(t0);
+                file.Close();
+                std::filesystem::remove(scratch);
+            }
+            std::printf("%-34s write %.4f s, fsync %.4f s (means of %d)\n",
+                        chunked ? "chunked, 4 threads, past the cache:" : "archive, one sequential write:",
+                        writeSum / kRepetitions, syncSum / kRepetitions, kRepetitions);
         }
 
         std::printf("case file %.1f MB (%d cells), %d runs\n", megabytes, data.m_cellCount,

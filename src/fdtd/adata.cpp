@@ -1,7 +1,6 @@
 #include "fdtd/adata.h"
 
 #include "case/aparam.h"
-#include "platform/memory.h"
 
 #include <cstdlib>
 #include <limits>
@@ -79,10 +78,6 @@ bool CAData::AllocateGrid(int nx, int ny, int nz)
     if (count > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
         throw std::bad_alloc();
     m_grid = AllocZeroed<FieldCell>(count);
-    // The cells of a grid are written whole (a run's store back, a load):
-    // in huge pages that takes a fraction of the page faults, and giving
-    // them back costs as little.
-    AdviseHugePages(m_grid, static_cast<size_t>(count) * sizeof(FieldCell));
     m_cellCount = static_cast<int32_t>(count);
     m_strideX = static_cast<int32_t>(nb * nc);
     m_strideY = static_cast<int32_t>(nc);
