@@ -31,9 +31,11 @@ public:
     virtual std::string Describe() const = 0;
 };
 
-// How the fast path goes over the field in a step: an E sweep and an H sweep,
-// or the H half of one step and the E half of the next in one sweep.
-enum class FastSweeps { Split, Fused };
+// How the fast path goes over the field: an E sweep and an H sweep a step;
+// the H half of one step and the E half of the next in one sweep; or blocks
+// of kBlockSteps steps in one sweep each (temporal blocking).
+enum class FastSweeps { Split, Fused, Blocked };
+constexpr int kBlockSteps = 4;
 // The sweeps a run uses: one a step. Measured with bench_engine (avx512,
 // medians of 3): on the default grid one sweep stepped 7 % faster on one
 // thread and 10 % on 4 and 16; on the largest 27 % on 4 and 25 % on 16.

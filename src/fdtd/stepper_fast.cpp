@@ -9,8 +9,9 @@
 namespace {
 class FastRunStepper : public IStepper {
 public:
-    FastRunStepper(const CAParam& param, CAData& data, FastStart start, const std::atomic<bool>& stop, bool fused)
-        : m_fast(param, data, start), m_stop(stop), m_fused(fused)
+    FastRunStepper(const CAParam& param, CAData& data, FastStart start, const std::atomic<bool>& stop,
+                   FastSweeps sweeps)
+        : m_fast(param, data, start), m_stop(stop), m_sweeps(sweeps)
     {
     }
 
@@ -23,6 +24,10 @@ public:
     // sweep with the E half of the next; a run that ends does it alone.
     bool StepE(int n, float S, float C) override
     {
+        if (m_sweeps == FastSweeps::Blocked) {
+            Hold({false, n, S, C});
+            return !m_stop.load();
+        }
         if (m_pendingH >= 0 && m_pendingH + 1 == n)
             m_fast.StepHE(m_pendingH, S, C);
         else {
@@ -34,8 +39,12 @@ public:
     }
     bool StepH(int n) override
     {
+        if (m_sweeps == FastSweeps::Blocked) {
+            Hold({true, n});
+            return true;
+        }
         FlushH();
-        if (m_fused)
+        if (m_sweeps == FastSweeps::Fused)
             m_pendingH = n;
         else
             m_fast.StepH(n);
@@ -44,14 +53,18 @@ public:
     void Finish() override
     {
         FlushH();
+        FlushBlock();
         // Stored by the workers while they still run, each for its planes.
         m_fast.StoreCells(true);
         m_fast.Stop();
     }
     std::string Describe() const override
     {
-        return std::string("fast, ") + (m_fused ? "one sweep, " : "") + std::to_string(m_fast.SliceCount()) +
-               " slices, " + m_fast.KernelVariant();
+        const std::string sweeps = m_sweeps == FastSweeps::Fused     ? "one sweep, "
+                                   : m_sweeps == FastSweeps::Blocked ? "blocks of " + std::to_string(kBlockSteps) + " steps, "
+                                                                     : "";
+        return "fast, " + sweeps + std::to_string(m_fast.SliceCount()) + " slices, " +
+               m_fast.KernelVariant();
     }
 
 private:
@@ -62,10 +75,30 @@ private:
         m_pendingH = -1;
     }
 
+    // In blocks the half steps are held until a block is full (or the run
+    // ends), then done in one pass; a stop request seen after an E half
+    // thus leaves the cells the reference leaves there.
+    void Hold(const FastHalfStep& half)
+    {
+        m_held[m_heldCount++] = half;
+        if (m_heldCount == kBlockLevels)
+            FlushBlock();
+    }
+    void FlushBlock()
+    {
+        m_fast.StepBlock(m_held, m_heldCount);
+        m_heldCount = 0;
+    }
+
+    static constexpr int kBlockLevels = 2 * kBlockSteps;
+    static_assert(kBlockLevels <= FastStepper::kMaxBlockLevels);
+
     FastStepper m_fast;
     const std::atomic<bool>& m_stop;
-    bool m_fused = false;
+    FastSweeps m_sweeps = FastSweeps::Split;
     int m_pendingH = -1; // the step whose H half is held back
+    FastHalfStep m_held[kBlockLevels];
+    int m_heldCount = 0;
 };
 } // namespace
 
@@ -82,7 +115,7 @@ std::unique_ptr<IStepper> StartFastStepper(const CAParam& param, CAData& data, F
     // runs side by side do not crowd onto the same processors.
     const bool bind = slices == static_cast<int>(processors.size());
     try {
-        auto stepper = std::make_unique<FastRunStepper>(param, data, start, stop, sweeps == FastSweeps::Fused);
+        auto stepper = std::make_unique<FastRunStepper>(param, data, start, stop, sweeps);
         if (!stepper->Begin(variant, slices, bind ? processors : std::vector<int>{}))
             return nullptr;
         return stepper;

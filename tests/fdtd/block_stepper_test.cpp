@@ -1,0 +1,149 @@
+// The fast path in blocks of several half steps per pass against the
+// reference kernels: the cells must agree to the last bit after every
+// block, for every slice count and kernel build, from a random field, with
+// blocks of every length starting with E or with H, the boundary starting
+// before and inside a block, and with a stop request inside a block.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine_test_support.h"
+#include "random_store.h"
+#include "fdtd/fast_stepper.h"
+#include "fdtd/stepper.h"
+#include "platform/threads.h"
+
+using namespace engine_test;
+
+namespace {
+
+void FillRandomStore(const CAParam& p, CAData& d, int abcStart, std::mt19937& rng)
+{
+    d.AllocateGrid(p.m_xCells, p.m_yCells, p.m_zCells);
+    FillTables(d, p.m_zCells, rng);
+    FillRandomCells(d, rng);
+    d.m_abcStart = abcStart;
+}
+
+// Blocks of the given lengths from E of step 0 on, against the reference's
+// halves, the cells compared after each block.
+void ExpectSameBlocks(const CAParam& p, const CAData& start, int slices, const std::vector<int>& blocks,
+                      FastKernelVariant variant, const std::string& label)
+{
+    CAData refStore, fastStore;
+    CopyStore(p, start, refStore);
+    CopyStore(p, start, fastStore);
+    CAParam param = p;
+    CFDTD engine;
+    engine.m_param = &param;
+    engine.m_data = &refStore;
+
+    FastStepper fast(param, fastStore);
+    ASSERT_TRUE(fast.UseKernels(variant)) << label;
+    ASSERT_TRUE(fast.Start(slices, UsableProcessors())) << label;
+    int half = 0; // the next half step: E of step half / 2, or H when odd
+    for (int length : blocks) {
+        FastHalfStep levels[FastStepper::kMaxBlockLevels];
+        for (int l = 0; l < length; ++l, ++half) {
+            const int n = half / 2;
+            const bool magnetic = half % 2 == 1;
+            levels[l] = {magnetic, n, SourceS(n), SourceC(n)};
+            if (magnetic)
+                ReferenceH(engine, n);
+            else
+                ReferenceE(engine, n);
+        }
+        fast.StepBlock(levels, length);
+        fast.StoreCells();
+        const long diff = FirstDifference(refStore, fastStore);
+        ASSERT_EQ(diff, -1) << label << ", block of " << length << " ending before half step " << half
+                            << ": first difference at " << Where(p, diff);
+    }
+    fast.Stop();
+}
+
+} // namespace
+
+TEST(BlockedSweeps, MatchBitForBitFromARandomField)
+{
+    const int cores = static_cast<int>(UsableProcessors().size());
+    const int wide = 3 * (cores + 1) + 2;
+    const GridCase cases[] = {
+        {"4x2x2", 4, 2, 2, 1, 0, 0},
+        {"23x9x13 low corner", 23, 9, 13, 1, 1, 1},
+        {"23x9x13 high corner", 23, 9, 13, 21, 7, 11},
+        {"40x7x6 centre", 40, 7, 6, 20, 3, 2},
+        {"wide", wide, 5, 4, wide - 2, 2, 1},
+    };
+    // Odd lengths make the next block start with H; 16 is the longest.
+    const std::vector<int> blocks = {1, 8, 3, 16, 2, 5, 7};
+    const int sliceCounts[] = {1, 2, 3, 5, 7, cores + 1};
+    std::mt19937 rng(20261219);
+    for (FastKernelVariant variant : AvailableFastKernels())
+        for (const GridCase& g : cases) {
+            CAParam p = GridOnly(g.nx, g.ny, g.nz);
+            p.m_dipoleX = g.di;
+            p.m_dipoleY = g.dj;
+            p.m_dipoleZ = g.dk;
+            // The boundary from the start, and from step 6 on: inside the
+            // block of 16 half steps that begins with E of step 6.
+            for (int abcStart : {-1, 5}) {
+                CAData start;
+                FillRandomStore(p, start, abcStart, rng);
+                for (int slices : sliceCounts) {
+                    ExpectSameBlocks(p, start, slices, blocks, variant,
+                                     std::string(FastKernels(variant)->name) + ", " + g.name + ", abcStart " +
+                                         std::to_string(abcStart) + ", " + std::to_string(slices) + " slices");
+                    if (HasFailure())
+                        return;
+                }
+            }
+        }
+}
+
+TEST(BlockedSweeps, RunThroughTheStepperMatchesReferenceAlsoWhenStopped)
+{
+    // The time loop's calls on a stepper that holds half steps for blocks:
+    // to the end (the last block is short), and with a stop request seen
+    // after the E half of a step in the middle of a block, which leaves H of
+    // that step undone as the reference does.
+    CAParam p = GridOnly(30, 11, 9);
+    p.m_dipoleX = 14;
+    p.m_dipoleY = 5;
+    p.m_dipoleZ = 4;
+    std::mt19937 rng(7);
+    const int steps = 2 * kBlockSteps + 3;
+    for (int stopAt : {-1, 1, kBlockSteps + 2})
+        for (int abcStart : {-1, 3})
+            for (int threads : {1, 4}) {
+                const std::string label = "stop at " + std::to_string(stopAt) + ", abcStart " +
+                                          std::to_string(abcStart) + ", " + std::to_string(threads) + " threads";
+                CAData start, refStore, fastStore;
+                FillRandomStore(p, start, abcStart, rng);
+                CopyStore(p, start, refStore);
+                CopyStore(p, start, fastStore);
+                CFDTD engine;
+                engine.m_param = &p;
+                engine.m_data = &refStore;
+                std::atomic<bool> stop{false};
+                auto stepper = StartFastStepper(p, fastStore, FastStart::CopyCells, threads, stop,
+                                                PreferredFastKernels(), FastSweeps::Blocked);
+                ASSERT_TRUE(stepper) << label;
+                EXPECT_NE(stepper->Describe().find("blocks of"), std::string::npos) << stepper->Describe();
+                for (int n = 0; n < steps; ++n) {
+                    ReferenceE(engine, n);
+                    if (n == stopAt)
+                        stop = true;
+                    if (!stepper->StepE(n, SourceS(n), SourceC(n)))
+                        break;
+                    ReferenceH(engine, n);
+                    ASSERT_TRUE(stepper->StepH(n)) << label;
+                }
+                stepper->Finish();
+                const long diff = FirstDifference(refStore, fastStore);
+                EXPECT_EQ(diff, -1) << label << ": first difference at " << Where(p, diff);
+            }
+}
