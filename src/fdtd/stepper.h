@@ -40,14 +40,19 @@ constexpr int kBlockSteps = 4;
 // medians of 3): on the default grid one sweep stepped 7 % faster on one
 // thread and 10 % on 4 and 16; on the largest 27 % on 4 and 25 % on 16.
 constexpr FastSweeps kRunFastSweeps = FastSweeps::Fused;
+// The sweeps a run of this case uses: blocks for a field (six floats a node)
+// of more than kBlockedFieldBytes, else kRunFastSweeps.
+constexpr double kBlockedFieldBytes = 256e6;
+FastSweeps RunFastSweeps(const CAParam& param);
 
 // The fast path on at most `threadLimit` slices (0: one per usable
 // processor), its workers started; null when it cannot begin (no memory for
 // the run layout, a grid it cannot split, a worker that could not start).
 // `stop` is the run's stop request, looked at after the E half. The kernels
 // are those of `variant` (by default the fastest the processor offers; null
-// when it lacks the one asked for). `sweeps` gives the same cells either way.
+// when it lacks the one asked for). `sweeps` gives the same cells either way,
+// as does `blockSteps` (steps per block, 1 … 8) for blocks.
 std::unique_ptr<IStepper> StartFastStepper(const CAParam& param, CAData& data, FastStart start, int threadLimit,
                                            const std::atomic<bool>& stop,
                                            FastKernelVariant variant = PreferredFastKernels(),
-                                           FastSweeps sweeps = kRunFastSweeps);
+                                           FastSweeps sweeps = kRunFastSweeps, int blockSteps = kBlockSteps);

@@ -1,8 +1,10 @@
 // The fast path behind the stepper interface: how many slices, which
 // processors, and the store back at the end.
+#include <algorithm>
 #include <exception>
 #include <vector>
 
+#include "case/aparam.h"
 #include "fdtd/stepper.h"
 #include "platform/threads.h"
 
@@ -10,8 +12,9 @@ namespace {
 class FastRunStepper : public IStepper {
 public:
     FastRunStepper(const CAParam& param, CAData& data, FastStart start, const std::atomic<bool>& stop,
-                   FastSweeps sweeps)
-        : m_fast(param, data, start), m_stop(stop), m_sweeps(sweeps)
+                   FastSweeps sweeps, int blockSteps)
+        : m_fast(param, data, start), m_stop(stop), m_sweeps(sweeps),
+          m_blockLevels(std::clamp(2 * blockSteps, 1, FastStepper::kMaxBlockLevels))
     {
     }
 
@@ -61,7 +64,7 @@ public:
     std::string Describe() const override
     {
         const std::string sweeps = m_sweeps == FastSweeps::Fused     ? "one sweep, "
-                                   : m_sweeps == FastSweeps::Blocked ? "blocks of " + std::to_string(kBlockSteps) + " steps, "
+                                   : m_sweeps == FastSweeps::Blocked ? "blocks of " + std::to_string(m_blockLevels / 2) + " steps, "
                                                                      : "";
         return "fast, " + sweeps + std::to_string(m_fast.SliceCount()) + " slices, " +
                m_fast.KernelVariant();
@@ -81,7 +84,7 @@ private:
     void Hold(const FastHalfStep& half)
     {
         m_held[m_heldCount++] = half;
-        if (m_heldCount == kBlockLevels)
+        if (m_heldCount == m_blockLevels)
             FlushBlock();
     }
     void FlushBlock()
@@ -90,20 +93,26 @@ private:
         m_heldCount = 0;
     }
 
-    static constexpr int kBlockLevels = 2 * kBlockSteps;
-    static_assert(kBlockLevels <= FastStepper::kMaxBlockLevels);
-
     FastStepper m_fast;
     const std::atomic<bool>& m_stop;
     FastSweeps m_sweeps = FastSweeps::Split;
     int m_pendingH = -1; // the step whose H half is held back
-    FastHalfStep m_held[kBlockLevels];
+    int m_blockLevels = 2;
+    FastHalfStep m_held[FastStepper::kMaxBlockLevels];
     int m_heldCount = 0;
 };
 } // namespace
 
+FastSweeps RunFastSweeps(const CAParam& param)
+{
+    // Blocks pay where the field no longer stays in the processors' caches
+    // between sweeps, so that one sweep a step waits for memory.
+    const double nodes = (param.m_xCells + 1.0) * (param.m_yCells + 1.0) * (param.m_zCells + 1.0);
+    return nodes * 6 * sizeof(float) > kBlockedFieldBytes ? FastSweeps::Blocked : kRunFastSweeps;
+}
+
 std::unique_ptr<IStepper> StartFastStepper(const CAParam& param, CAData& data, FastStart start, int threadLimit,
-                                           const std::atomic<bool>& stop, FastKernelVariant variant, FastSweeps sweeps)
+                                           const std::atomic<bool>& stop, FastKernelVariant variant, FastSweeps sweeps, int blockSteps)
 {
     const std::vector<int> processors = UsableProcessors();
     int slices = static_cast<int>(processors.size());
@@ -115,7 +124,7 @@ std::unique_ptr<IStepper> StartFastStepper(const CAParam& param, CAData& data, F
     // runs side by side do not crowd onto the same processors.
     const bool bind = slices == static_cast<int>(processors.size());
     try {
-        auto stepper = std::make_unique<FastRunStepper>(param, data, start, stop, sweeps);
+        auto stepper = std::make_unique<FastRunStepper>(param, data, start, stop, sweeps, blockSteps);
         if (!stepper->Begin(variant, slices, bind ? processors : std::vector<int>{}))
             return nullptr;
         return stepper;
