@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -150,6 +151,7 @@ struct FastStepper::Impl {
             planeDone[p].levels.store(levelsBefore, std::memory_order_relaxed);
         blockPieces.resize(sliceCount);
         schedulers.resize(sliceCount);
+        sliceWait = std::make_unique<SliceWait[]>(sliceCount);
         for (auto& pieces : blockPieces)
             pieces.reserve(na * FastStepper::kMaxBlockLevels);
     }
@@ -159,7 +161,7 @@ struct FastStepper::Impl {
     void WriteSource(int plane, const float* values) const;
     void Load();
 
-    void Measure();
+    void Measure(bool lessWaits = false);
     void Rebalance();
     void PlaneE(int i, bool abc, const float* sourceValues);
     void PlaneH(int i, bool abc);
@@ -167,7 +169,7 @@ struct FastStepper::Impl {
     void SliceHE(int slice, const SliceRange& r, const std::atomic<bool>& stop);
     void SliceH(const SliceRange& r, const std::atomic<bool>& stop);
     void SliceBlock(int slice, const SliceRange& r, const std::atomic<bool>& stop);
-    bool AwaitPlanes(const BlockPiece& piece, bool magnetic, const std::atomic<bool>& stop) const;
+    bool AwaitPlanes(const BlockPiece& piece, bool magnetic, const std::atomic<bool>& stop, double& waited) const;
     void RunPass(Pass pass);
     static void Body(void* context, int slice, const std::atomic<bool>& stop);
 
@@ -230,6 +232,10 @@ struct FastStepper::Impl {
     std::unique_ptr<PlaneDone[]> planeDone;
     std::vector<std::vector<BlockPiece>> blockPieces;
     std::vector<BlockScheduler> schedulers;
+    struct alignas(64) SliceWait {
+        double seconds = 0; // in the last block, written by the slice's thread
+    };
+    std::unique_ptr<SliceWait[]> sliceWait;
 };
 
 void FastStepper::Impl::PlaceSource(int i, int j, int k)
@@ -291,7 +297,11 @@ void FastStepper::Impl::Load()
     loaded = true;
 }
 
-void FastStepper::Impl::Measure()
+// Adds the last pass to the balance's record of each slice. A pass of a
+// block counts without the time a slice spent waiting for its neighbours:
+// the waits come from the slower ones, and the split must not move planes
+// away from a slice for them.
+void FastStepper::Impl::Measure(bool lessWaits)
 {
     const int count = pool.Count();
     if (count < 2)
@@ -301,7 +311,7 @@ void FastStepper::Impl::Measure()
     for (int s = 0; s < count; ++s) {
         SliceTiming& t = lastStep[static_cast<size_t>(s)];
         t.lag += pool.StartLag(s);
-        t.cost += pool.BodySeconds(s); // the whole body for now
+        t.cost += pool.BodySeconds(s) - (lessWaits ? sliceWait[s].seconds : 0.0);
     }
     ++measuredPasses;
 }
@@ -444,14 +454,19 @@ void FastStepper::Impl::SliceHE(int slice, const SliceRange& r, const std::atomi
 
 // Waits until the planes the piece depends on have reached its level (those
 // of its own slice always have); false when the workers are being ended.
-bool FastStepper::Impl::AwaitPlanes(const BlockPiece& piece, bool magnetic, const std::atomic<bool>& stop) const
+bool FastStepper::Impl::AwaitPlanes(const BlockPiece& piece, bool magnetic, const std::atomic<bool>& stop,
+                                    double& waited) const
 {
     const int nx = fields.lat.nx;
     int prev[4], same[1];
     const int np = piece.level > 0 ? PrevLevelPlanes(nx, magnetic, piece.plane, prev) : 0;
     const int ns = SameLevelPlanes(nx, magnetic, piece.plane, same);
     auto reached = [&](int plane, int64_t levels) {
-        for (int spins = 0; planeDone[plane].levels.load(std::memory_order_acquire) < levels; ++spins) {
+        const std::atomic<int64_t>& done = planeDone[plane].levels;
+        if (done.load(std::memory_order_acquire) >= levels)
+            return true;
+        const auto since = std::chrono::steady_clock::now();
+        for (int spins = 0; done.load(std::memory_order_acquire) < levels; ++spins) {
             if (stop.load(std::memory_order_relaxed))
                 return false;
             if (spins < 4096)
@@ -459,6 +474,7 @@ bool FastStepper::Impl::AwaitPlanes(const BlockPiece& piece, bool magnetic, cons
             else
                 std::this_thread::yield();
         }
+        waited += std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
         return true;
     };
     const int64_t base = levelsBefore + piece.level;
@@ -477,16 +493,18 @@ void FastStepper::Impl::SliceBlock(int slice, const SliceRange& r, const std::at
 {
     std::vector<BlockPiece>& pieces = blockPieces[static_cast<size_t>(slice)];
     schedulers[static_cast<size_t>(slice)].Schedule(fields.lat.nx, blockMagnetic, blockCount, r.lo, r.hi, pieces);
+    double waited = 0;
     for (const BlockPiece& piece : pieces) {
         const BlockLevel& level = blockLevels[piece.level];
-        if (!AwaitPlanes(piece, level.magnetic, stop))
-            return;
+        if (!AwaitPlanes(piece, level.magnetic, stop, waited))
+            break;
         if (level.magnetic)
             PlaneH(piece.plane, level.abc);
         else
             PlaneE(piece.plane, level.abc, level.source);
         planeDone[piece.plane].levels.store(levelsBefore + piece.level + 1, std::memory_order_release);
     }
+    sliceWait[static_cast<size_t>(slice)].seconds = waited;
 }
 
 void FastStepper::Impl::Body(void* context, int slice, const std::atomic<bool>& stop)
@@ -624,8 +642,8 @@ void FastStepper::StepBlock(const FastHalfStep* levels, int count)
     else // no workers (any more): one slice of all planes, none to wait for
         d.SliceBlock(0, SliceRange{0, d.fields.lat.nx}, d.neverStop);
     d.levelsBefore += count;
-    d.Measure();
-    d.Measure(); // one pass stands for both of the balance
+    d.Measure(true);
+    d.Measure(true); // one pass stands for both of the balance
     d.Rebalance();
 }
 
