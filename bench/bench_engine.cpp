@@ -3,9 +3,11 @@
 // 201):
 // - a triad over all threads, for the memory bandwidth of this machine now;
 // - the reference kernels on one thread and with the two-worker split;
-// - the fast path at 1, 2, 4, 8, 16 threads (those the process may use),
-//   with the set-up, the bringing in of the cells, the stepping alone and
-//   the store back timed apart, and the whole engine run;
+// - the fast path at 1, 2, 4, 8, 16 threads (those the process may use), in
+//   each kernel build with two sweeps a step, one sweep a step and blocks
+//   of several steps a sweep, with the set-up, the bringing in of the
+//   cells, the stepping alone and the store back timed apart, and the whole
+//   engine run (which sweeps as a run of that grid does);
 // - the whole `run` command from process start to the renamed file;
 // - the peak resident memory of a fast run on all processors.
 // Every figure is the median of --repeat runs (3 unless told).
