@@ -2,10 +2,10 @@
 // reference kernels: the cells must agree to the last bit after every
 // block, for every slice count and kernel build, from a random field, with
 // blocks of every length starting with E or with H, the boundary starting
-// before and inside a block, and with a stop request inside a block.
+// before and inside a block (a stop request inside a block is in the
+// fused sweep's suite, with the other ways of sweeping).
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,20 +13,11 @@
 #include "engine_test_support.h"
 #include "random_store.h"
 #include "fdtd/fast_stepper.h"
-#include "fdtd/stepper.h"
 #include "platform/threads.h"
 
 using namespace engine_test;
 
 namespace {
-
-void FillRandomStore(const CAParam& p, CAData& d, int abcStart, std::mt19937& rng)
-{
-    d.AllocateGrid(p.m_xCells, p.m_yCells, p.m_zCells);
-    FillTables(d, p.m_zCells, rng);
-    FillRandomCells(d, rng);
-    d.m_abcStart = abcStart;
-}
 
 // Blocks of the given lengths from E of step 0 on, against the reference's
 // halves, the cells compared after each block.
@@ -80,70 +71,13 @@ TEST(BlockedSweeps, MatchBitForBitFromARandomField)
     };
     // Odd lengths make the next block start with H; 16 is the longest.
     const std::vector<int> blocks = {1, 8, 3, 16, 2, 5, 7};
-    const int sliceCounts[] = {1, 2, 3, 5, 7, cores + 1};
+    // The boundary from the start, and from step 6 on: inside the block of
+    // 16 half steps that begins with E of step 6.
     std::mt19937 rng(20261219);
-    for (FastKernelVariant variant : AvailableFastKernels())
-        for (const GridCase& g : cases) {
-            CAParam p = GridOnly(g.nx, g.ny, g.nz);
-            p.m_dipoleX = g.di;
-            p.m_dipoleY = g.dj;
-            p.m_dipoleZ = g.dk;
-            // The boundary from the start, and from step 6 on: inside the
-            // block of 16 half steps that begins with E of step 6.
-            for (int abcStart : {-1, 5}) {
-                CAData start;
-                FillRandomStore(p, start, abcStart, rng);
-                for (int slices : sliceCounts) {
-                    ExpectSameBlocks(p, start, slices, blocks, variant,
-                                     std::string(FastKernels(variant)->name) + ", " + g.name + ", abcStart " +
-                                         std::to_string(abcStart) + ", " + std::to_string(slices) + " slices");
-                    if (HasFailure())
-                        return;
-                }
-            }
-        }
-}
-
-TEST(BlockedSweeps, RunThroughTheStepperMatchesReferenceAlsoWhenStopped)
-{
-    // The time loop's calls on a stepper that holds half steps for blocks:
-    // to the end (the last block is short), and with a stop request seen
-    // after the E half of a step in the middle of a block, which leaves H of
-    // that step undone as the reference does.
-    CAParam p = GridOnly(30, 11, 9);
-    p.m_dipoleX = 14;
-    p.m_dipoleY = 5;
-    p.m_dipoleZ = 4;
-    std::mt19937 rng(7);
-    const int steps = 2 * kBlockSteps + 3;
-    for (int stopAt : {-1, 1, kBlockSteps + 2})
-        for (int abcStart : {-1, 3})
-            for (int threads : {1, 4}) {
-                const std::string label = "stop at " + std::to_string(stopAt) + ", abcStart " +
-                                          std::to_string(abcStart) + ", " + std::to_string(threads) + " threads";
-                CAData start, refStore, fastStore;
-                FillRandomStore(p, start, abcStart, rng);
-                CopyStore(p, start, refStore);
-                CopyStore(p, start, fastStore);
-                CFDTD engine;
-                engine.m_param = &p;
-                engine.m_data = &refStore;
-                std::atomic<bool> stop{false};
-                auto stepper = StartFastStepper(p, fastStore, FastStart::CopyCells, threads, stop,
-                                                PreferredFastKernels(), FastSweeps::Blocked);
-                ASSERT_TRUE(stepper) << label;
-                EXPECT_NE(stepper->Describe().find("blocks of"), std::string::npos) << stepper->Describe();
-                for (int n = 0; n < steps; ++n) {
-                    ReferenceE(engine, n);
-                    if (n == stopAt)
-                        stop = true;
-                    if (!stepper->StepE(n, SourceS(n), SourceC(n)))
-                        break;
-                    ReferenceH(engine, n);
-                    ASSERT_TRUE(stepper->StepH(n)) << label;
-                }
-                stepper->Finish();
-                const long diff = FirstDifference(refStore, fastStore);
-                EXPECT_EQ(diff, -1) << label << ": first difference at " << Where(p, diff);
-            }
+    ForEachRandomCase(cases, {-1, 5}, {1, 2, 3, 5, 7, cores + 1}, rng,
+                      [&](const CAParam& p, const CAData& start, int slices, FastKernelVariant variant,
+                          const std::string& label) {
+                          ExpectSameBlocks(p, start, slices, blocks, variant, label);
+                          return !HasFailure();
+                      });
 }
