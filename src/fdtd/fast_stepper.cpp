@@ -22,6 +22,11 @@
 // with workers, the planes are shared out anew whenever the last step's
 // timings say that a better balance would shorten a step noticeably (a
 // processor shared with another program gets fewer planes).
+//
+// The same plane operations also make the two other ways of going over the
+// field: H of one step with E of the next in one sweep (SliceHE), and blocks
+// of several half steps in one pass (SliceBlock, in the order block_schedule
+// gives), each plane operation waiting only for the planes it needs.
 #include "fdtd/fast_stepper.h"
 
 #include <algorithm>
@@ -37,18 +42,13 @@
 #include "fdtd/fast_boundary.h"
 #include "fdtd/fast_fields.h"
 #include "fdtd/fast_kernels.h"
+#include "fdtd/slice_balance.h"
 #include "fdtd/slice_pool.h"
 #include "platform/cpu.h"
 #include "platform/threads.h"
 
 namespace {
-constexpr int kMinPlanesPerSlice = 3;
-
 enum class Pass { Load, E, H, HE, Block, Store };
-
-struct SliceRange {
-    int lo = 0, hi = -1; // node planes i = lo … hi
-};
 
 // One of the twelve source components: its cell and the plane it lies in.
 struct SourceCell {
@@ -56,79 +56,6 @@ struct SourceCell {
     int plane = -1;
 };
 
-// Splits planes 0 … na − 1 into `count` ranges of at least three planes; the
-// planes left over by the even split go to the inner slices first, since the
-// outer two also carry the x faces.
-std::vector<SliceRange> SplitPlanes(int na, int count)
-{
-    count = std::clamp(count, 1, std::max(1, na / kMinPlanesPerSlice));
-    std::vector<int> sizes(static_cast<size_t>(count), na / count);
-    int extra = na % count;
-    for (int s = 1; s + 1 < count && extra > 0; ++s, --extra)
-        ++sizes[static_cast<size_t>(s)];
-    for (int s = 0; extra > 0; s = count - 1 - s, --extra)
-        ++sizes[static_cast<size_t>(s)];
-    std::vector<SliceRange> ranges(static_cast<size_t>(count));
-    int lo = 0;
-    for (int s = 0; s < count; ++s) {
-        ranges[static_cast<size_t>(s)].lo = lo;
-        lo += sizes[static_cast<size_t>(s)];
-        ranges[static_cast<size_t>(s)].hi = lo - 1;
-    }
-    return ranges;
-}
-
-// Ranges with the given plane counts, into `ranges` (resized to match).
-void RangesFromSizes(const std::vector<int>& sizes, std::vector<SliceRange>& ranges)
-{
-    ranges.resize(sizes.size());
-    int lo = 0;
-    for (size_t s = 0; s < sizes.size(); ++s) {
-        ranges[s].lo = lo;
-        lo += sizes[s];
-        ranges[s].hi = lo - 1;
-    }
-}
-
-// Slice timing model: a slice starts `lag` seconds into a step and needs
-// `cost` seconds per plane.
-struct SliceTiming {
-    double lag = 0;
-    double cost = 0;
-};
-
-double Finish(const SliceTiming& t, int planes)
-{
-    return t.lag + planes * t.cost;
-}
-
-// The plane counts (at least three each, `na` in all) that make the slowest
-// slice finish earliest, into `sizes` (resized to match).
-void BalancedSizes(int na, const std::vector<SliceTiming>& timing, std::vector<int>& sizes)
-{
-    const size_t count = timing.size();
-    sizes.assign(count, kMinPlanesPerSlice);
-    for (int left = na - kMinPlanesPerSlice * static_cast<int>(count); left > 0; --left) {
-        size_t best = 0;
-        double bestTime = 0;
-        for (size_t s = 0; s < count; ++s) {
-            const double t = Finish(timing[s], sizes[s] + 1);
-            if (s == 0 || t < bestTime) {
-                best = s;
-                bestTime = t;
-            }
-        }
-        ++sizes[best];
-    }
-}
-
-double Makespan(const std::vector<SliceRange>& ranges, const std::vector<SliceTiming>& timing)
-{
-    double worst = 0;
-    for (size_t s = 0; s < ranges.size(); ++s)
-        worst = std::max(worst, Finish(timing[s], ranges[s].hi - ranges[s].lo + 1));
-    return worst;
-}
 } // namespace
 
 struct FastStepper::Impl {
