@@ -3,17 +3,20 @@
 // 201):
 // - a triad over all threads, for the memory bandwidth of this machine now;
 // - the reference kernels on one thread and with the two-worker split;
-// - the fast path at 1, 2, 4, 8, 16 threads (those the process may use),
-//   with the set-up, the bringing in of the cells, the stepping alone and
-//   the store back timed apart, and the whole engine run;
+// - the fast path at 1, 2, 4, 8, 16 threads (those the process may use), in
+//   each kernel build with two sweeps a step, one sweep a step and blocks
+//   of several steps a sweep, with the set-up, the bringing in of the
+//   cells, the stepping alone and the store back timed apart, and the whole
+//   engine run (which sweeps as a run of that grid does);
 // - the whole `run` command from process start to the renamed file, against
 //   the computing time it printed (its own stepping), and what it does
 //   besides: an idle start and exit, the set-up, the save, the release;
 // - the peak resident memory of a fast run on all processors.
 // Every figure is the median of --repeat runs (3 unless told).
 //
-//   bench_engine [--steps N] [--repeat N] [--grid default|largest|both]
+//   bench_engine [--steps N] [--repeat N] [--grid default|largest|both|XxZ]
 //                [--threads 1,2,4] [--variant portable|avx2|avx512|all]
+//                [--sweeps split,fused,blocked] [--block-steps N]
 //                [--no-reference|--reference-only] [--no-process] [--cli PATH]
 //
 // --steps shortens the engine runs (the `run` command always does the whole
@@ -105,6 +108,8 @@ struct Phases {
 
 // The fast path phase by phase (as the engine's run does it), then the
 // engine's own run of the same case and threads.
+int g_blockSteps = kBlockSteps; // --block-steps
+
 Phases FastPhases(const CAParam& validated, int threads, int steps, FastKernelVariant variant, FastSweeps sweeps)
 {
     Phases ph;
@@ -117,7 +122,8 @@ Phases FastPhases(const CAParam& validated, int threads, int steps, FastKernelVa
         const int stepCount = steps > 0 ? std::min(steps, e.param.m_stepCount) : e.param.m_stepCount;
         t0 = Clock::now();
         std::atomic<bool> stop{false};
-        const std::unique_ptr<IStepper> fast = StartFastStepper(e.param, e.data, FastStart::ZeroCells, threads, stop, variant, sweeps);
+        const std::unique_ptr<IStepper> fast =
+            StartFastStepper(e.param, e.data, FastStart::ZeroCells, threads, stop, variant, sweeps, g_blockSteps);
         if (!fast)
             return ph;
         ph.start = Since(t0);
@@ -261,6 +267,8 @@ ProcessRun RunCommand(const std::string& cli, const std::string& grid, int threa
     if (grid == "largest")
         for (const char* s : {"xCells=401", "zCells=201"})
             args.insert(args.end(), {"--set", s});
+    if (const size_t x = grid.find('x'); x != std::string::npos)
+        args.insert(args.end(), {"--set", "xCells=" + grid.substr(0, x), "--set", "zCells=" + grid.substr(x + 1)});
     ProcessRun r = RunProcess(cli, args);
     unlink(out.c_str());
     return r;
@@ -409,6 +417,7 @@ struct Options {
     bool process = true;
     std::string cli;
     std::vector<FastKernelVariant> variants;
+    std::vector<FastSweeps> sweeps = {FastSweeps::Split, FastSweeps::Fused, FastSweeps::Blocked};
 };
 
 void BenchGrid(const std::string& name, const CAParam& param, const Options& o, double triad, long peak)
@@ -453,12 +462,14 @@ void BenchGrid(const std::string& name, const CAParam& param, const Options& o, 
     std::printf("%-8s %-12s %8s %8s %8s %8s %8s %10s %8s %8s %12s\n", "threads", "variant", "setup s", "start s", "steps s",
                 "store s", "run s", "Mcells/s", "x ref", "run/step", "GB/s");
     // Each variant with two sweeps a step, then (row "+1sw") with H and the
-    // next step's E in one sweep.
+    // next step's E in one sweep, then (row "+blk") in blocks of several
+    // steps a sweep.
     for (int t : o.threads)
       for (FastKernelVariant variant : o.variants)
-       for (FastSweeps sweeps : {FastSweeps::Split, FastSweeps::Fused}) {
-        const bool fused = sweeps == FastSweeps::Fused;
-        const std::string label = std::string(FastKernels(variant)->name) + (fused ? "+1sw" : "");
+       for (FastSweeps sweeps : o.sweeps) {
+        const bool fused = sweeps == FastSweeps::Fused, blocked = sweeps == FastSweeps::Blocked;
+        const std::string label =
+            std::string(FastKernels(variant)->name) + (fused ? "+1sw" : blocked ? "+blk" : "");
         std::vector<double> setup, start, step, store, run;
         bool ok = true;
         for (int r = 0; r < o.repeat && ok; ++r) {
@@ -477,8 +488,10 @@ void BenchGrid(const std::string& name, const CAParam& param, const Options& o, 
         const double rate = cellSteps / Median(step) / 1e6;
         // Two sweeps a step, each reading six arrays and writing three: 36
         // bytes a node per half step, 72 a step; one sweep reads and writes
-        // the six once, 48 a step.
-        const double bytes = (fused ? 48.0 : 72.0) * cellSteps / Median(step);
+        // the six once, 48 a step; a block the same 48 for all its steps,
+        // when its planes stay in the cache while it passes.
+        const double perStep = blocked ? 48.0 / g_blockSteps : fused ? 48.0 : 72.0;
+        const double bytes = perStep * cellSteps / Median(step);
         std::printf("%-8d %-12s %8s %8s %8s %8s %8s %10s %8s %8s %12s\n", t, label.c_str(), Fixed(Median(setup), 3).c_str(),
                     Fixed(Median(start), 3).c_str(), Fixed(Median(step), 3).c_str(), Fixed(Median(store), 3).c_str(),
                     Fixed(Median(run), 3).c_str(), Fixed(rate, 1).c_str(),
@@ -590,6 +603,16 @@ int main(int argc, char** argv)
             for (FastKernelVariant k : AvailableFastKernels())
                 if (v == "all" || v == FastKernels(k)->name)
                     o.variants.push_back(k);
+        } else if (arg == "--sweeps" && hasValue) {
+            o.sweeps.clear();
+            const std::string list = std::string(",") + argv[++a] + ",";
+            const std::pair<const char*, FastSweeps> names[] = {
+                {",split,", FastSweeps::Split}, {",fused,", FastSweeps::Fused}, {",blocked,", FastSweeps::Blocked}};
+            for (const auto& [name, sweeps] : names)
+                if (list.find(name) != std::string::npos)
+                    o.sweeps.push_back(sweeps);
+        } else if (arg == "--block-steps" && hasValue) {
+            g_blockSteps = std::clamp(std::atoi(argv[++a]), 1, FastStepper::kMaxBlockLevels / 2);
         } else if (arg == "--reference-only") {
             o.referenceOnly = true;
         } else if (arg == "--no-reference") {
@@ -598,7 +621,8 @@ int main(int argc, char** argv)
             o.process = false;
         } else {
             std::fprintf(stderr, "usage: bench_engine [--steps N] [--repeat N] [--grid default|largest|both] "
-                                 "[--threads 1,2,4] [--variant NAME|all] [--no-reference|--reference-only] [--no-process] [--cli PATH]\n");
+                                 "[--threads 1,2,4] [--variant NAME|all] [--sweeps split,fused,blocked] [--block-steps N] "
+                                 "[--no-reference|--reference-only] [--no-process] [--cli PATH]\n");
             return 2;
         }
     }
@@ -630,13 +654,24 @@ int main(int argc, char** argv)
 
     // Memory first, in children forked before this process starts any thread.
     const bool peaks = !o.referenceOnly;
-    const long peakDefault = peaks && o.grid != "largest" ? MeasurePeakInChild(def, 20) : -1;
-    const long peakLargest = peaks && o.grid != "default" ? MeasurePeakInChild(largest, 20) : -1;
+    const long peakDefault =
+        peaks && (o.grid == "default" || o.grid == "both") ? MeasurePeakInChild(def, 20) : -1;
+    const long peakLargest =
+        peaks && (o.grid == "largest" || o.grid == "both") ? MeasurePeakInChild(largest, 20) : -1;
     const double triad = TriadBytesPerSecond(usable);
     std::printf("%d usable processors; triad over all of them: %s GB/s\n", usable, Fixed(triad / 1e9, 1).c_str());
     if (o.grid == "default" || o.grid == "both")
         BenchGrid("default", def, o, triad, peakDefault);
     if (o.grid == "largest" || o.grid == "both")
         BenchGrid("largest", largest, o, triad, peakLargest);
+    if (const size_t x = o.grid.find('x'); x != std::string::npos) {
+        // --grid XxZ: X cells along x and y, Z along z.
+        CAParam other;
+        other.m_xCells = std::atoi(o.grid.c_str());
+        other.m_zCells = std::atoi(o.grid.c_str() + x + 1);
+        if (!Validate(other, messages))
+            return 1;
+        BenchGrid(o.grid, other, o, triad, -1);
+    }
     return 0;
 }

@@ -22,30 +22,33 @@
 // with workers, the planes are shared out anew whenever the last step's
 // timings say that a better balance would shorten a step noticeably (a
 // processor shared with another program gets fewer planes).
+//
+// The same plane operations also make the two other ways of going over the
+// field: H of one step with E of the next in one sweep (SliceHE), and blocks
+// of several half steps in one pass (SliceBlock, in the order block_schedule
+// gives), each plane operation waiting only for the planes it needs.
 #include "fdtd/fast_stepper.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include "case/aparam.h"
 #include "fdtd/adata.h"
+#include "fdtd/block_schedule.h"
 #include "fdtd/fast_boundary.h"
 #include "fdtd/fast_fields.h"
 #include "fdtd/fast_kernels.h"
+#include "fdtd/slice_balance.h"
 #include "fdtd/slice_pool.h"
 #include "platform/cpu.h"
 #include "platform/threads.h"
 
 namespace {
-constexpr int kMinPlanesPerSlice = 3;
-
-enum class Pass { Load, E, H, HE, Store };
-
-struct SliceRange {
-    int lo = 0, hi = -1; // node planes i = lo … hi
-};
+enum class Pass { Load, E, H, HE, Block, Store };
 
 // One of the twelve source components: its cell and the plane it lies in.
 struct SourceCell {
@@ -53,79 +56,6 @@ struct SourceCell {
     int plane = -1;
 };
 
-// Splits planes 0 … na − 1 into `count` ranges of at least three planes; the
-// planes left over by the even split go to the inner slices first, since the
-// outer two also carry the x faces.
-std::vector<SliceRange> SplitPlanes(int na, int count)
-{
-    count = std::clamp(count, 1, std::max(1, na / kMinPlanesPerSlice));
-    std::vector<int> sizes(static_cast<size_t>(count), na / count);
-    int extra = na % count;
-    for (int s = 1; s + 1 < count && extra > 0; ++s, --extra)
-        ++sizes[static_cast<size_t>(s)];
-    for (int s = 0; extra > 0; s = count - 1 - s, --extra)
-        ++sizes[static_cast<size_t>(s)];
-    std::vector<SliceRange> ranges(static_cast<size_t>(count));
-    int lo = 0;
-    for (int s = 0; s < count; ++s) {
-        ranges[static_cast<size_t>(s)].lo = lo;
-        lo += sizes[static_cast<size_t>(s)];
-        ranges[static_cast<size_t>(s)].hi = lo - 1;
-    }
-    return ranges;
-}
-
-// Ranges with the given plane counts, into `ranges` (resized to match).
-void RangesFromSizes(const std::vector<int>& sizes, std::vector<SliceRange>& ranges)
-{
-    ranges.resize(sizes.size());
-    int lo = 0;
-    for (size_t s = 0; s < sizes.size(); ++s) {
-        ranges[s].lo = lo;
-        lo += sizes[s];
-        ranges[s].hi = lo - 1;
-    }
-}
-
-// Slice timing model: a slice starts `lag` seconds into a step and needs
-// `cost` seconds per plane.
-struct SliceTiming {
-    double lag = 0;
-    double cost = 0;
-};
-
-double Finish(const SliceTiming& t, int planes)
-{
-    return t.lag + planes * t.cost;
-}
-
-// The plane counts (at least three each, `na` in all) that make the slowest
-// slice finish earliest, into `sizes` (resized to match).
-void BalancedSizes(int na, const std::vector<SliceTiming>& timing, std::vector<int>& sizes)
-{
-    const size_t count = timing.size();
-    sizes.assign(count, kMinPlanesPerSlice);
-    for (int left = na - kMinPlanesPerSlice * static_cast<int>(count); left > 0; --left) {
-        size_t best = 0;
-        double bestTime = 0;
-        for (size_t s = 0; s < count; ++s) {
-            const double t = Finish(timing[s], sizes[s] + 1);
-            if (s == 0 || t < bestTime) {
-                best = s;
-                bestTime = t;
-            }
-        }
-        ++sizes[best];
-    }
-}
-
-double Makespan(const std::vector<SliceRange>& ranges, const std::vector<SliceTiming>& timing)
-{
-    double worst = 0;
-    for (size_t s = 0; s < ranges.size(); ++s)
-        worst = std::max(worst, Finish(timing[s], ranges[s].hi - ranges[s].lo + 1));
-    return worst;
-}
 } // namespace
 
 struct FastStepper::Impl {
@@ -135,20 +65,38 @@ struct FastStepper::Impl {
     {
         slices = SplitPlanes(fields.lat.na, 1);
         PlaceSource(param.m_dipoleX, param.m_dipoleY, param.m_dipoleZ);
+        PrepareBlocks(1);
+    }
+
+    // Scheduling space for a block of any length over any split the balance
+    // may choose, so that a block allocates nothing.
+    void PrepareBlocks(size_t sliceCount)
+    {
+        const size_t na = static_cast<size_t>(fields.lat.na);
+        planeDone = std::make_unique<PlaneDone[]>(na);
+        for (size_t p = 0; p < na; ++p)
+            planeDone[p].levels.store(levelsBefore, std::memory_order_relaxed);
+        blockPieces.resize(sliceCount);
+        schedulers.resize(sliceCount);
+        sliceWait = std::make_unique<SliceWait[]>(sliceCount);
+        for (auto& pieces : blockPieces)
+            pieces.reserve(na * FastStepper::kMaxBlockLevels);
     }
 
     void PlaceSource(int i, int j, int k);
-    void SetSourceValues(float S, float C);
-    void WriteSource(int plane) const;
+    void SetSourceValues(float S, float C, float* values) const;
+    void WriteSource(int plane, const float* values) const;
     void Load();
 
-    void Measure();
+    void Measure(bool lessWaits = false);
     void Rebalance();
-    void PlaneE(int i, bool abc);
+    void PlaneE(int i, bool abc, const float* sourceValues);
     void PlaneH(int i, bool abc);
     void SliceE(const SliceRange& r, const std::atomic<bool>& stop);
     void SliceHE(int slice, const SliceRange& r, const std::atomic<bool>& stop);
     void SliceH(const SliceRange& r, const std::atomic<bool>& stop);
+    void SliceBlock(int slice, const SliceRange& r, const std::atomic<bool>& stop);
+    bool AwaitPlanes(const BlockPiece& piece, bool magnetic, const std::atomic<bool>& stop, double& waited) const;
     void RunPass(Pass pass);
     static void Body(void* context, int slice, const std::atomic<bool>& stop);
 
@@ -191,6 +139,30 @@ struct FastStepper::Impl {
     };
     std::unique_ptr<EdgeReady[]> edgeReady = std::make_unique<EdgeReady[]>(1);
     int64_t sweep = 0;
+
+    // Blocks: the levels of the block being run, and per node plane the
+    // number of levels done since the stepper was made (every plane holds
+    // `levelsBefore` between blocks). Per slice its pieces and their
+    // scheduler, kept from block to block.
+    struct BlockLevel {
+        bool magnetic = false;
+        bool abc = false;
+        float source[12] = {};
+    };
+    struct alignas(64) PlaneDone {
+        std::atomic<int64_t> levels{0};
+    };
+    BlockLevel blockLevels[FastStepper::kMaxBlockLevels];
+    bool blockMagnetic[FastStepper::kMaxBlockLevels] = {};
+    int blockCount = 0;
+    int64_t levelsBefore = 0;
+    std::unique_ptr<PlaneDone[]> planeDone;
+    std::vector<std::vector<BlockPiece>> blockPieces;
+    std::vector<BlockScheduler> schedulers;
+    struct alignas(64) SliceWait {
+        double seconds = 0; // in the last block, written by the slice's thread
+    };
+    std::unique_ptr<SliceWait[]> sliceWait;
 };
 
 void FastStepper::Impl::PlaceSource(int i, int j, int k)
@@ -216,7 +188,7 @@ void FastStepper::Impl::PlaceSource(int i, int j, int k)
     }
 }
 
-void FastStepper::Impl::SetSourceValues(float S, float C)
+void FastStepper::Impl::SetSourceValues(float S, float C, float* v) const
 {
     const int k = sourceLevel;
     if (source[0].cell == nullptr && source[11].cell == nullptr)
@@ -224,7 +196,6 @@ void FastStepper::Impl::SetSourceValues(float S, float C)
     const float* cbX = fields.cbX;
     const float* cbY = fields.cbY;
     const float* cbZ = fields.cbZ;
-    float* v = sourceValue;
     v[0] = -S * cbX[k];
     v[1] = (S - C) * cbY[k];
     v[2] = C * cbZ[k];
@@ -239,11 +210,11 @@ void FastStepper::Impl::SetSourceValues(float S, float C)
     v[11] = (C - S) * cbY[k + 1];
 }
 
-void FastStepper::Impl::WriteSource(int plane) const
+void FastStepper::Impl::WriteSource(int plane, const float* values) const
 {
     for (int n = 0; n < 12; ++n)
         if (source[n].plane == plane)
-            *source[n].cell = sourceValue[n];
+            *source[n].cell = values[n];
 }
 
 void FastStepper::Impl::Load()
@@ -253,7 +224,11 @@ void FastStepper::Impl::Load()
     loaded = true;
 }
 
-void FastStepper::Impl::Measure()
+// Adds the last pass to the balance's record of each slice. A pass of a
+// block counts without the time a slice spent waiting for its neighbours:
+// the waits come from the slower ones, and the split must not move planes
+// away from a slice for them.
+void FastStepper::Impl::Measure(bool lessWaits)
 {
     const int count = pool.Count();
     if (count < 2)
@@ -263,7 +238,7 @@ void FastStepper::Impl::Measure()
     for (int s = 0; s < count; ++s) {
         SliceTiming& t = lastStep[static_cast<size_t>(s)];
         t.lag += pool.StartLag(s);
-        t.cost += pool.BodySeconds(s); // the whole body for now
+        t.cost += pool.BodySeconds(s) - (lessWaits ? sliceWait[s].seconds : 0.0);
     }
     ++measuredPasses;
 }
@@ -296,13 +271,13 @@ void FastStepper::Impl::Rebalance()
         slices.swap(proposed);
 }
 
-void FastStepper::Impl::PlaneE(int i, bool abc)
+void FastStepper::Impl::PlaneE(int i, bool abc, const float* sourceValues)
 {
     const int nx = fields.lat.nx;
     if (abc)
         boundary.SnapshotE(i);
     kernels->updateEPlane(fields, i, abc ? boundary.ZRowsE(i) : ZFaceRows{});
-    WriteSource(i);
+    WriteSource(i, sourceValues);
     if (abc) {
         if (i == 1) {
             boundary.Face(false, MurAxis::X, MurSide::Near);
@@ -342,7 +317,7 @@ void FastStepper::Impl::PlaneH(int i, bool abc)
 void FastStepper::Impl::SliceE(const SliceRange& r, const std::atomic<bool>& stop)
 {
     for (int i = r.lo; i <= r.hi; ++i) {
-        PlaneE(i, boundaryStep);
+        PlaneE(i, boundaryStep, sourceValue);
         if (stop.load(std::memory_order_relaxed))
             return;
     }
@@ -386,11 +361,11 @@ void FastStepper::Impl::SliceHE(int slice, const SliceRange& r, const std::atomi
             const bool waits = (q == 0 && p < 1) || ((q == nx - 2 || q == nx - 1) && p < nx - 1);
             if (waits)
                 break;
-            PlaneE(q, abcE);
+            PlaneE(q, abcE, sourceValue);
         }
     }
     for (; q <= r.hi; ++q)
-        PlaneE(q, abcE);
+        PlaneE(q, abcE, sourceValue);
     if (first)
         return;
     for (int spins = 0; edgeReady[slice - 1].sweep.load(std::memory_order_acquire) < sweep; ++spins) {
@@ -401,7 +376,62 @@ void FastStepper::Impl::SliceHE(int slice, const SliceRange& r, const std::atomi
         else
             std::this_thread::yield();
     }
-    PlaneE(r.lo, abcE);
+    PlaneE(r.lo, abcE, sourceValue);
+}
+
+// Waits until the planes the piece depends on have reached its level (those
+// of its own slice always have); false when the workers are being ended.
+bool FastStepper::Impl::AwaitPlanes(const BlockPiece& piece, bool magnetic, const std::atomic<bool>& stop,
+                                    double& waited) const
+{
+    const int nx = fields.lat.nx;
+    int prev[4], same[1];
+    const int np = piece.level > 0 ? PrevLevelPlanes(nx, magnetic, piece.plane, prev) : 0;
+    const int ns = SameLevelPlanes(nx, magnetic, piece.plane, same);
+    auto reached = [&](int plane, int64_t levels) {
+        const std::atomic<int64_t>& done = planeDone[plane].levels;
+        if (done.load(std::memory_order_acquire) >= levels)
+            return true;
+        const auto since = std::chrono::steady_clock::now();
+        for (int spins = 0; done.load(std::memory_order_acquire) < levels; ++spins) {
+            if (stop.load(std::memory_order_relaxed))
+                return false;
+            if (spins < 4096)
+                CpuRelax();
+            else
+                std::this_thread::yield();
+        }
+        waited += std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+        return true;
+    };
+    const int64_t base = levelsBefore + piece.level;
+    for (int d = 0; d < np; ++d)
+        if (!reached(prev[d], base))
+            return false;
+    for (int d = 0; d < ns; ++d)
+        if (!reached(same[d], base + 1))
+            return false;
+    return true;
+}
+
+// The slice's pieces of the block in their scheduled order, each once its
+// neighbours' pieces below it are done.
+void FastStepper::Impl::SliceBlock(int slice, const SliceRange& r, const std::atomic<bool>& stop)
+{
+    std::vector<BlockPiece>& pieces = blockPieces[static_cast<size_t>(slice)];
+    schedulers[static_cast<size_t>(slice)].Schedule(fields.lat.nx, blockMagnetic, blockCount, r.lo, r.hi, pieces);
+    double waited = 0;
+    for (const BlockPiece& piece : pieces) {
+        const BlockLevel& level = blockLevels[piece.level];
+        if (!AwaitPlanes(piece, level.magnetic, stop, waited))
+            break;
+        if (level.magnetic)
+            PlaneH(piece.plane, level.abc);
+        else
+            PlaneE(piece.plane, level.abc, level.source);
+        planeDone[piece.plane].levels.store(levelsBefore + piece.level + 1, std::memory_order_release);
+    }
+    sliceWait[static_cast<size_t>(slice)].seconds = waited;
 }
 
 void FastStepper::Impl::Body(void* context, int slice, const std::atomic<bool>& stop)
@@ -426,6 +456,9 @@ void FastStepper::Impl::Body(void* context, int slice, const std::atomic<bool>& 
         break;
     case Pass::HE:
         self->SliceHE(slice, r, stop);
+        break;
+    case Pass::Block:
+        self->SliceBlock(slice, r, stop);
         break;
     }
 }
@@ -466,6 +499,7 @@ bool FastStepper::Start(int slices, const std::vector<int>& processors)
     d.balancing = true;
     d.edgeReady = std::make_unique<Impl::EdgeReady[]>(n);
     d.sweep = 0;
+    d.PrepareBlocks(n);
     const int count = static_cast<int>(n);
     if (count > 1 && !d.pool.Start(count, processors, &Impl::Body, &d)) {
         d.slices = SplitPlanes(d.fields.lat.na, 1);
@@ -482,7 +516,7 @@ void FastStepper::StepE(int n, float S, float C)
     d.Load();
     d.Rebalance();
     d.boundaryStep = n > d.data.m_abcStart;
-    d.SetSourceValues(S, C);
+    d.SetSourceValues(S, C, d.sourceValue);
     d.RunPass(Pass::E);
     d.Measure();
 }
@@ -502,11 +536,41 @@ void FastStepper::StepHE(int nH, float S, float C)
     d.Load();
     d.boundaryStepH = nH > d.data.m_abcStart;
     d.boundaryStep = nH + 1 > d.data.m_abcStart;
-    d.SetSourceValues(S, C);
+    d.SetSourceValues(S, C, d.sourceValue);
     ++d.sweep;
     d.RunPass(Pass::HE);
     d.Measure();
     d.Measure(); // one sweep stands for both passes of the balance
+    d.Rebalance();
+}
+
+void FastStepper::StepBlock(const FastHalfStep* levels, int count)
+{
+    Impl& d = *m_impl;
+    if (count <= 0)
+        return;
+    if (count > kMaxBlockLevels)
+        throw std::invalid_argument("block too long");
+    for (int l = 1; l < count; ++l)
+        if (levels[l].magnetic == levels[l - 1].magnetic)
+            throw std::invalid_argument("block levels must alternate between E and H");
+    d.Load();
+    for (int l = 0; l < count; ++l) {
+        Impl::BlockLevel& level = d.blockLevels[l];
+        level.magnetic = levels[l].magnetic;
+        level.abc = levels[l].n > d.data.m_abcStart;
+        if (!level.magnetic)
+            d.SetSourceValues(levels[l].S, levels[l].C, level.source);
+        d.blockMagnetic[l] = level.magnetic;
+    }
+    d.blockCount = count;
+    if (d.pool.Count() > 0)
+        d.RunPass(Pass::Block);
+    else // no workers (any more): one slice of all planes, none to wait for
+        d.SliceBlock(0, SliceRange{0, d.fields.lat.nx}, d.neverStop);
+    d.levelsBefore += count;
+    d.Measure(true);
+    d.Measure(true); // one pass stands for both of the balance
     d.Rebalance();
 }
 

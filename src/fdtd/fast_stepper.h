@@ -11,6 +11,14 @@
 class CAParam;
 class CAData;
 
+// One level of a block: the E half (with its source values) or the H half
+// of step n.
+struct FastHalfStep {
+    bool magnetic = false;
+    int n = 0;
+    float S = 0, C = 0;
+};
+
 // Where the run layout's cells come from.
 enum class FastStart {
     CopyCells, // the cells of data.m_grid
@@ -46,6 +54,15 @@ public:
     // one sweep over the field: the same cells as StepH(nH) followed by
     // StepE(nH + 1, S, C), with about two thirds of the memory traffic.
     void StepHE(int nH, float S, float C);
+
+    // The longest block StepBlock takes.
+    static constexpr int kMaxBlockLevels = 16;
+    // `count` half steps (1 … kMaxBlockLevels, alternating E and H, in time
+    // order) in one pass over the field: each slice takes its planes through
+    // all of them while they are in the cache, so that a plane comes from
+    // memory about once per block instead of once per half step. The same
+    // cells as the half steps one by one.
+    void StepBlock(const FastHalfStep* levels, int count);
 
     // Ends the workers (after the last step). Idempotent.
     void Stop();

@@ -4,12 +4,15 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "fdtd/adata.h"
 #include "platform/auto_reset_event.h"
 #include "platform/notify.h"
+
+enum class FastSweeps; // stepper.h
 
 class Archive;
 class CAParam;
@@ -82,6 +85,8 @@ public:
     // Kernel choice and thread cap of the fast path (0: every usable processor).
     KernelPath m_kernelPath = KernelPath::Fast;
     int m_threadLimit = 0;
+    // How the fast path sweeps the field; unset: as suits the grid's size.
+    std::optional<FastSweeps> m_fastSweeps;
 
     // --- run set-up (dialog thread) ---
     bool Setup();

@@ -71,7 +71,8 @@ std::unique_ptr<IStepper> CFDTD::ChooseStepper()
     const FastStart start = m_gridZero ? FastStart::ZeroCells : FastStart::CopyCells;
     m_gridZero = false;
     if (m_kernelPath == KernelPath::Fast)
-        return StartFastStepper(*m_param, *m_data, start, m_threadLimit, m_stopRequest);
+        return StartFastStepper(*m_param, *m_data, start, m_threadLimit, m_stopRequest, PreferredFastKernels(),
+                                m_fastSweeps.value_or(RunFastSweeps(*m_param)));
     if (m_param->m_useWorkers) {
         if (!StartWorkers())
             return nullptr;

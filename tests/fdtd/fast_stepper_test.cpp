@@ -52,8 +52,6 @@ void ExpectSameSteps(const CAParam& p, CAData& refStore, int slices, int steps, 
     fast.Stop(); // idempotent
 }
 
-constexpr int kSliceCounts[] = {1, 2, 3, 4, 5, 7, 16};
-
 std::string VariantName(FastKernelVariant v)
 {
     return FastKernels(v)->name;
@@ -110,30 +108,14 @@ TEST(FastStepper, MatchesReferenceBitForBitFromARandomField)
     // Every kernel build this processor can run; the boundary from the
     // start, and from step 3 on (steps 0 … 2 without it).
     std::mt19937 rng(20240611);
-    for (FastKernelVariant variant : AvailableFastKernels())
-        for (const GridCase& g : cases) {
-            CAParam p = GridOnly(g.nx, g.ny, g.nz);
-            p.m_dipoleX = g.di;
-            p.m_dipoleY = g.dj;
-            p.m_dipoleZ = g.dk;
-            for (int abcStart : {-1, 2}) {
-                CAData base;
-                base.AllocateGrid(g.nx, g.ny, g.nz);
-                FillTables(base, g.nz, rng);
-                FillRandomCells(base, rng);
-                base.m_abcStart = abcStart;
-                for (int slices : kSliceCounts) {
-                    CAData ref;
-                    CopyStore(p, base, ref);
-                    ExpectSameSteps(p, ref, slices, 8,
-                                    VariantName(variant) + ", " + g.name + ", abcStart " +
-                                        std::to_string(abcStart) + ", " + std::to_string(slices) + " slices",
-                                    {}, variant);
-                    if (HasFatalFailure())
-                        return;
-                }
-            }
-        }
+    ForEachRandomCase(cases, {-1, 2}, {1, 2, 3, 4, 5, 7, 16}, rng,
+                      [&](const CAParam& p, const CAData& start, int slices, FastKernelVariant variant,
+                          const std::string& label) {
+                          CAData ref;
+                          CopyStore(p, start, ref);
+                          ExpectSameSteps(p, ref, slices, 8, label, {}, variant);
+                          return !HasFatalFailure();
+                      });
 }
 
 TEST(FastStepper, MatchesReferenceWhenTheSplitChangesBetweenSteps)

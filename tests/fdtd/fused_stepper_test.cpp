@@ -21,16 +21,6 @@ using namespace engine_test;
 
 namespace {
 
-// A store of the given sizes with its own coefficients on every level and
-// random cells everywhere (outside the box too).
-void FillRandomStore(const CAParam& p, CAData& d, int abcStart, std::mt19937& rng)
-{
-    d.AllocateGrid(p.m_xCells, p.m_yCells, p.m_zCells);
-    FillTables(d, p.m_zCells, rng);
-    FillRandomCells(d, rng);
-    d.m_abcStart = abcStart;
-}
-
 // `steps` steps as E(0), then H(n − 1) with E(n) in one sweep, then the last
 // H alone, against the reference's halves; the cells compared after each.
 void ExpectSameSweeps(const CAParam& p, const CAData& start, int slices, int steps, FastKernelVariant variant,
@@ -87,47 +77,36 @@ TEST(FusedSweep, MatchesReferenceBitForBitFromARandomField)
         {"24x17x9 uneven", 24, 17, 9, 11, 3, 4},
         {"wide", wide, 5, 4, wide - 2, 2, 1},
     };
-    const int sliceCounts[] = {1, 2, 3, 4, 5, 7, cores + 1};
+    // The boundary from the start, and from step 3 on (the first sweep with
+    // it carries H without and E with the boundary).
     std::mt19937 rng(20261218);
-    for (FastKernelVariant variant : AvailableFastKernels())
-        for (const GridCase& g : cases) {
-            CAParam p = GridOnly(g.nx, g.ny, g.nz);
-            p.m_dipoleX = g.di;
-            p.m_dipoleY = g.dj;
-            p.m_dipoleZ = g.dk;
-            // The boundary from the start, and from step 3 on (the first
-            // sweep with it carries H without and E with the boundary).
-            for (int abcStart : {-1, 2}) {
-                CAData start;
-                FillRandomStore(p, start, abcStart, rng);
-                for (int slices : sliceCounts) {
-                    ExpectSameSweeps(p, start, slices, 7, variant,
-                                     std::string(FastKernels(variant)->name) + ", " + g.name + ", abcStart " +
-                                         std::to_string(abcStart) + ", " + std::to_string(slices) + " slices");
-                    if (HasFailure())
-                        return;
-                }
-            }
-        }
+    ForEachRandomCase(cases, {-1, 2}, {1, 2, 3, 4, 5, 7, cores + 1}, rng,
+                      [&](const CAParam& p, const CAData& start, int slices, FastKernelVariant variant,
+                          const std::string& label) {
+                          ExpectSameSweeps(p, start, slices, 7, variant, label);
+                          return !HasFailure();
+                      });
 }
 
-TEST(FusedSweep, RunThroughTheStepperMatchesReferenceAlsoWhenStopped)
+TEST(FastSweeps, RunThroughTheStepperMatchesReferenceAlsoWhenStopped)
 {
-    // The time loop's calls on the stepper, with one sweep per step and with
-    // two, to the end and with a stop request seen after the E half of step
-    // 4 (which leaves H of step 4 undone, as the reference does).
+    // The time loop's calls on the stepper, with two sweeps a step, one, and
+    // blocks of steps (the last one short), to the end and with a stop
+    // request seen after the E half of a step (which leaves H of that step
+    // undone, as the reference does): for blocks at the first step of the
+    // second block and in the middle of one.
     CAParam p = GridOnly(26, 11, 9);
     p.m_dipoleX = 12;
     p.m_dipoleY = 5;
     p.m_dipoleZ = 4;
     std::mt19937 rng(5);
-    const int steps = 9;
-    for (FastSweeps sweeps : {FastSweeps::Fused, FastSweeps::Split})
-        for (int stopAt : {-1, 4})
+    const int steps = 2 * kBlockSteps + 1;
+    const char* names[] = {"two sweeps", "one sweep", "blocks"};
+    for (FastSweeps sweeps : {FastSweeps::Split, FastSweeps::Fused, FastSweeps::Blocked})
+        for (int stopAt : {-1, kBlockSteps, kBlockSteps + 2})
             for (int abcStart : {-1, 3})
                 for (int threads : {1, 4}) {
-                    const bool fused = sweeps == FastSweeps::Fused;
-                    const std::string label = std::string(fused ? "one sweep" : "two sweeps") + ", stop at " +
+                    const std::string label = std::string(names[static_cast<int>(sweeps)]) + ", stop at " +
                                               std::to_string(stopAt) + ", abcStart " + std::to_string(abcStart) + ", " +
                                               std::to_string(threads) + " threads";
                     CAData start, refStore, fastStore;
@@ -141,7 +120,12 @@ TEST(FusedSweep, RunThroughTheStepperMatchesReferenceAlsoWhenStopped)
                     auto stepper = StartFastStepper(p, fastStore, FastStart::CopyCells, threads, stop,
                                                     PreferredFastKernels(), sweeps);
                     ASSERT_TRUE(stepper) << label;
-                    EXPECT_EQ(stepper->Describe().find("one sweep") != std::string::npos, fused) << stepper->Describe();
+                    EXPECT_EQ(stepper->Describe().find("one sweep") != std::string::npos,
+                              sweeps == FastSweeps::Fused)
+                        << stepper->Describe();
+                    EXPECT_EQ(stepper->Describe().find("blocks of") != std::string::npos,
+                              sweeps == FastSweeps::Blocked)
+                        << stepper->Describe();
                     for (int n = 0; n < steps; ++n) {
                         ReferenceE(engine, n);
                         if (n == stopAt)

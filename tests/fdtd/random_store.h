@@ -5,11 +5,14 @@
 // half-steps as the time loop does them, and where two stores first differ.
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <string>
 
+#include "engine_test_support.h"
 #include "case/aparam.h"
 #include "fdtd/adata.h"
+#include "fdtd/fast_kernels.h"
 #include "fdtd/fdtd.h"
 
 namespace engine_test {
@@ -55,6 +58,44 @@ inline void CopyStore(const CAParam& p, const CAData& from, CAData& to)
     std::memcpy(to.m_levelAbc, from.m_levelAbc, sizeof(LevelBoundary) * (p.m_zCells + 1));
     to.m_dt = from.m_dt;
     to.m_abcStart = from.m_abcStart;
+}
+
+// A store of the given sizes with its own coefficients on every level and
+// random cells everywhere (outside the box too).
+inline void FillRandomStore(const CAParam& p, CAData& d, int abcStart, std::mt19937& rng)
+{
+    d.AllocateGrid(p.m_xCells, p.m_yCells, p.m_zCells);
+    FillTables(d, p.m_zCells, rng);
+    FillRandomCells(d, rng);
+    d.m_abcStart = abcStart;
+}
+
+// Calls check(param, store, slices, label) for every kernel build this
+// processor runs, every grid case (its dipole placed), each boundary start
+// step (a new random store for each) and each slice count, until a check
+// returns false.
+template <class Cases, class Check>
+void ForEachRandomCase(const Cases& cases, std::initializer_list<int> abcStarts, std::initializer_list<int> sliceCounts,
+                       std::mt19937& rng, Check check)
+{
+    for (FastKernelVariant variant : AvailableFastKernels())
+        for (const GridCase& g : cases) {
+            CAParam p = GridOnly(g.nx, g.ny, g.nz);
+            p.m_dipoleX = g.di;
+            p.m_dipoleY = g.dj;
+            p.m_dipoleZ = g.dk;
+            for (int abcStart : abcStarts) {
+                CAData start;
+                FillRandomStore(p, start, abcStart, rng);
+                for (int slices : sliceCounts) {
+                    const std::string label = std::string(FastKernels(variant)->name) + ", " + g.name +
+                                              ", abcStart " + std::to_string(abcStart) + ", " +
+                                              std::to_string(slices) + " slices";
+                    if (!check(p, start, slices, variant, label))
+                        return;
+                }
+            }
+        }
 }
 
 // Source values of step n; any floats do, both paths get the same ones.

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine_test_support.h"
+#include "fdtd/stepper.h"
 #include "platform/threads.h"
 
 using namespace engine_test;
@@ -432,14 +433,20 @@ TEST(RunControl, DestroyingTheEngineEndsItsRun)
 
 TEST(RunControl, FastPathGivesTheReferenceCells)
 {
+    // A whole run from the zero grid, with the source and the boundary's
+    // start step, in each way of sweeping the field.
     Bench ref(SmallCase(40));
-    Bench fast(SmallCase(40));
-    fast.engine.m_kernelPath = KernelPath::Fast;
-    fast.engine.m_threadLimit = 2;
-    for (Bench* b : {&ref, &fast}) {
-        RunToEnd(*b);
-    }
-    EXPECT_TRUE(SameCells(ref.data, fast.data));
+    RunToEnd(ref);
+    for (FastSweeps sweeps : {FastSweeps::Split, FastSweeps::Fused, FastSweeps::Blocked})
+        for (int threads : {1, 2, 5}) {
+            Bench fast(SmallCase(40));
+            fast.engine.m_kernelPath = KernelPath::Fast;
+            fast.engine.m_threadLimit = threads;
+            fast.engine.m_fastSweeps = sweeps;
+            RunToEnd(fast);
+            EXPECT_TRUE(SameCells(ref.data, fast.data))
+                << "sweeps " << static_cast<int>(sweeps) << ", " << threads << " threads";
+        }
 }
 
 TEST(RunControl, FastPathStartFailureIsAFailedRun)

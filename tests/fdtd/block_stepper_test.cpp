@@ -1,0 +1,83 @@
+// The fast path in blocks of several half steps per pass against the
+// reference kernels: the cells must agree to the last bit after every
+// block, for every slice count and kernel build, from a random field, with
+// blocks of every length starting with E or with H, the boundary starting
+// before and inside a block (a stop request inside a block is in the
+// fused sweep's suite, with the other ways of sweeping).
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine_test_support.h"
+#include "random_store.h"
+#include "fdtd/fast_stepper.h"
+#include "platform/threads.h"
+
+using namespace engine_test;
+
+namespace {
+
+// Blocks of the given lengths from E of step 0 on, against the reference's
+// halves, the cells compared after each block.
+void ExpectSameBlocks(const CAParam& p, const CAData& start, int slices, const std::vector<int>& blocks,
+                      FastKernelVariant variant, const std::string& label)
+{
+    CAData refStore, fastStore;
+    CopyStore(p, start, refStore);
+    CopyStore(p, start, fastStore);
+    CAParam param = p;
+    CFDTD engine;
+    engine.m_param = &param;
+    engine.m_data = &refStore;
+
+    FastStepper fast(param, fastStore);
+    ASSERT_TRUE(fast.UseKernels(variant)) << label;
+    ASSERT_TRUE(fast.Start(slices, UsableProcessors())) << label;
+    int half = 0; // the next half step: E of step half / 2, or H when odd
+    for (int length : blocks) {
+        FastHalfStep levels[FastStepper::kMaxBlockLevels];
+        for (int l = 0; l < length; ++l, ++half) {
+            const int n = half / 2;
+            const bool magnetic = half % 2 == 1;
+            levels[l] = {magnetic, n, SourceS(n), SourceC(n)};
+            if (magnetic)
+                ReferenceH(engine, n);
+            else
+                ReferenceE(engine, n);
+        }
+        fast.StepBlock(levels, length);
+        fast.StoreCells();
+        const long diff = FirstDifference(refStore, fastStore);
+        ASSERT_EQ(diff, -1) << label << ", block of " << length << " ending before half step " << half
+                            << ": first difference at " << Where(p, diff);
+    }
+    fast.Stop();
+}
+
+} // namespace
+
+TEST(BlockedSweeps, MatchBitForBitFromARandomField)
+{
+    const int cores = static_cast<int>(UsableProcessors().size());
+    const int wide = 3 * (cores + 1) + 2;
+    const GridCase cases[] = {
+        {"4x2x2", 4, 2, 2, 1, 0, 0},
+        {"23x9x13 low corner", 23, 9, 13, 1, 1, 1},
+        {"23x9x13 high corner", 23, 9, 13, 21, 7, 11},
+        {"40x7x6 centre", 40, 7, 6, 20, 3, 2},
+        {"wide", wide, 5, 4, wide - 2, 2, 1},
+    };
+    // Odd lengths make the next block start with H; 16 is the longest.
+    const std::vector<int> blocks = {1, 8, 3, 16, 2, 5, 7};
+    // The boundary from the start, and from step 6 on: inside the block of
+    // 16 half steps that begins with E of step 6.
+    std::mt19937 rng(20261219);
+    ForEachRandomCase(cases, {-1, 5}, {1, 2, 3, 5, 7, cores + 1}, rng,
+                      [&](const CAParam& p, const CAData& start, int slices, FastKernelVariant variant,
+                          const std::string& label) {
+                          ExpectSameBlocks(p, start, slices, blocks, variant, label);
+                          return !HasFailure();
+                      });
+}
