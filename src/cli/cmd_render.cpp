@@ -1,160 +1,16 @@
 // `render`: the field view of a case painted as the screen shows it, into a
 // PNG or SVG image of the view's client area, or printed on one PDF page.
+// Its arguments; the work is in full/render_work.cpp.
 #include <CLI/CLI.hpp>
-#include <QBuffer>
-#include <QByteArray>
-#include <QGuiApplication>
-#include <cerrno>
-#include <clocale>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <optional>
-#include <string>
 
-#include "case/aparam.h"
-#include "case/number_text.h"
-#include "cli/cli_case.h"
 #include "cli/command.h"
-#include "cli/output_target.h"
-#include "cli/terminal_text.h"
-#include "fdtd/adata.h"
-#include "qt/view_render.h"
+#include "cli/library_commands.h"
 
-namespace {
-
-// The render command's own options (one command line per process).
-struct RenderOptions {
-    std::string plane;                  // "", "xy", "xz", "yz"
-    std::optional<std::string> from;    // "X,Y"
-    bool presentation = false;
-    bool print = false;
-};
-RenderOptions g_render;
-
-enum class ImageKind { kPng, kSvg, kPdf };
-
-bool EndsWith(const std::string& text, const std::string& tail)
+RenderOptions& RenderArguments()
 {
-    if (text.size() < tail.size()) return false;
-    for (size_t n = 0; n < tail.size(); ++n)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + n])) != tail[n]) return false;
-    return true;
+    static RenderOptions options; // one command line per process
+    return options;
 }
-
-ImageKind KindOf(const std::string& path, bool print)
-{
-    const bool pdf = EndsWith(path, ".pdf");
-    if (print && !pdf) throw CliFailure{kExitUsage, "--print writes a PDF page: name the output FILE.pdf"};
-    if (pdf) return ImageKind::kPdf;
-    if (EndsWith(path, ".png")) return ImageKind::kPng;
-    if (EndsWith(path, ".svg")) return ImageKind::kSvg;
-    throw CliFailure{kExitUsage, "--out must end in .png, .svg or .pdf"};
-}
-
-// "X,Y" in view pixels.
-Point ParseFrom(const std::string& text)
-{
-    const size_t comma = text.find(',');
-    std::optional<int32_t> x, y;
-    if (comma != std::string::npos) {
-        x = ParseInt32(std::string_view(text).substr(0, comma));
-        y = ParseInt32(std::string_view(text).substr(comma + 1));
-    }
-    if (!x || !y) throw CliFailure{kExitUsage, "--from needs X,Y in view pixels, e.g. --from 450,300"};
-    return {*x, *y};
-}
-
-// Qt's own chatter (missing runtime folders and the like) stays off the
-// command's stderr; what Qt calls critical gets one line.
-void QtMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg) PrintLine(stderr, "tallowmere-cli: Qt: " + text.toStdString());
-}
-
-// Qt without a display, started only by this command.
-class OffscreenQt {
-public:
-    OffscreenQt()
-    {
-        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        qInstallMessageHandler(QtMessage);
-        m_app.emplace(m_argc, m_argv);
-        // Qt takes the user's locale; every number the command prints stays
-        // with the full stop.
-        std::setlocale(LC_NUMERIC, "C");
-    }
-
-private:
-    int m_argc = 1;
-    char m_name[16] = "tallowmere-cli";
-    char* m_argv[2] = {m_name, nullptr};
-    std::optional<QGuiApplication> m_app;
-};
-
-
-void WriteBytes(const std::string& path, const QByteArray& bytes)
-{
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) throw CliFailure{kExitRunFailed, "cannot write " + path + ": " + std::strerror(errno)};
-    const size_t written = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), f);
-    const int writeErrno = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (written != static_cast<size_t>(bytes.size()) || !closed)
-        throw CliFailure{kExitRunFailed, "cannot write " + path + ": " + std::strerror(written != static_cast<size_t>(bytes.size()) ? writeErrno : errno)};
-}
-
-int CmdRender(const CliOptions& given)
-{
-    CliOptions opts = given;
-    if (!opts.out) throw CliFailure{kExitUsage, "render needs --out IMAGE (.png, .svg or .pdf)"};
-    const ImageKind kind = KindOf(*opts.out, g_render.print);
-    if (!g_render.plane.empty()) {
-        const char* planes[] = {"xy", "xz", "yz"};
-        int plane = -1;
-        for (int n = 0; n < 3; ++n)
-            if (g_render.plane == planes[n]) plane = n;
-        if (plane < 0) throw CliFailure{kExitUsage, "--plane must be xy, xz or yz"};
-        opts.sets.push_back("viewPlane=" + std::to_string(plane));
-    }
-    const std::optional<Point> from = g_render.from ? std::optional<Point>(ParseFrom(*g_render.from)) : std::nullopt;
-
-    CAParam param;
-    CAData data;
-    PrepareValidCase(opts, param, data);
-    const OutputTarget target = ChooseOutput(opts, "");
-
-    OffscreenQt qt;
-    COffscreenView view(param, data, g_render.presentation, from);
-    if (from && !view.View().m_layout[0].map.rect.Contains(*from)) {
-        const Rect r = view.View().m_layout[0].map.rect;
-        throw CliFailure{kExitUsage, "--from " + std::to_string(from->x) + "," + std::to_string(from->y) +
-                                         " lies outside the x-y map (x " + std::to_string(r.left) + ".." +
-                                         std::to_string(r.right - 1) + ", y " + std::to_string(r.top) + ".." +
-                                         std::to_string(r.bottom - 1) + ")"};
-    }
-    if (!view.Computed())
-        PrintLine(stderr, "tallowmere-cli: note: the case holds no computed field for these cells; "
-                          "the view shows no profiles and no search paths");
-
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    const bool drawn = kind == ImageKind::kPng   ? view.WritePng(buffer)
-                       : kind == ImageKind::kSvg ? view.WriteSvg(buffer)
-                                                 : view.WritePdf(buffer);
-    buffer.close();
-    if (!drawn || bytes.isEmpty()) throw CliFailure{kExitRunFailed, "drawing the view failed"};
-    WriteBytes(target.path, bytes);
-
-    const char* planeNames[] = {"X - Y", "X - Z", "Y - Z"};
-    const std::string what = kind == ImageKind::kPdf ? "page" : "view";
-    PrintLine(stdout, std::string(planeNames[view.View().DrawnPlane()]) + " plane " + what + " written to " +
-                          target.path);
-    return kExitOk;
-}
-
-}  // namespace
 
 CommandSpec RenderCommand()
 {
@@ -168,13 +24,13 @@ CommandSpec RenderCommand()
             [](CLI::App& c, CliOptions& o) {
                 AddCaseArguments(c, o);
                 AddOutputOptions(c, o);
-                c.add_option("--plane", g_render.plane, "the view plane: xy, xz or yz (short for --set viewPlane=)")
+                c.add_option("--plane", RenderArguments().plane, "the view plane: xy, xz or yz (short for --set viewPlane=)")
                     ->type_name("PLANE");
                 c.add_option("--from", "search from this point of the x-y map, in view pixels, as a right click does")
                     ->type_name("X,Y")
-                    ->each([](const std::string& v) { g_render.from = v; });
-                c.add_flag("--presentation", g_render.presentation, "thicker lines and bold small text");
-                c.add_flag("--print", g_render.print, "print the view with its parameter block on a PDF page");
+                    ->each([](const std::string& v) { RenderArguments().from = v; });
+                c.add_flag("--presentation", RenderArguments().presentation, "thicker lines and bold small text");
+                c.add_flag("--print", RenderArguments().print, "print the view with its parameter block on a PDF page");
             },
             CmdRender};
 }

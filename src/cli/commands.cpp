@@ -309,8 +309,18 @@ std::string BashCompletion()
     return s;
 }
 
+namespace {
+char** g_commandLine = nullptr;
+}
+
+char** CommandLine()
+{
+    return g_commandLine;
+}
+
 int RunCli(int argc, char** argv)
 {
+    g_commandLine = argv;
     if (argc < 2)
         return Fail(kExitUsage, std::string("no command given (try '") + kProgram + " help')");
     const std::string first = argv[1];

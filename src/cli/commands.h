@@ -6,6 +6,10 @@
 
 int RunCli(int argc, char** argv);
 
+// The arguments RunCli was given, argv[0] first and null-terminated (null
+// before RunCli): for handing the whole command line to another program.
+char** CommandLine();
+
 // The help of one command, or of the program for an empty name.
 std::string HelpText(const std::string& command);
 

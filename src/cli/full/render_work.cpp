@@ -1,0 +1,151 @@
+// `render`: the work of the command, with Qt started off screen (the
+// program that runs the other commands is linked without Qt; see
+// cli/library_commands.h).
+#include <QBuffer>
+#include <QByteArray>
+#include <QGuiApplication>
+#include <cctype>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "case/aparam.h"
+#include "case/number_text.h"
+#include "cli/cli_case.h"
+#include "cli/command.h"
+#include "cli/library_commands.h"
+#include "cli/output_target.h"
+#include "cli/terminal_text.h"
+#include "fdtd/adata.h"
+#include "qt/view_render.h"
+
+namespace {
+
+
+enum class ImageKind { kPng, kSvg, kPdf };
+
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+    if (text.size() < tail.size()) return false;
+    for (size_t n = 0; n < tail.size(); ++n)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + n])) != tail[n]) return false;
+    return true;
+}
+
+ImageKind KindOf(const std::string& path, bool print)
+{
+    const bool pdf = EndsWith(path, ".pdf");
+    if (print && !pdf) throw CliFailure{kExitUsage, "--print writes a PDF page: name the output FILE.pdf"};
+    if (pdf) return ImageKind::kPdf;
+    if (EndsWith(path, ".png")) return ImageKind::kPng;
+    if (EndsWith(path, ".svg")) return ImageKind::kSvg;
+    throw CliFailure{kExitUsage, "--out must end in .png, .svg or .pdf"};
+}
+
+// "X,Y" in view pixels.
+Point ParseFrom(const std::string& text)
+{
+    const size_t comma = text.find(',');
+    std::optional<int32_t> x, y;
+    if (comma != std::string::npos) {
+        x = ParseInt32(std::string_view(text).substr(0, comma));
+        y = ParseInt32(std::string_view(text).substr(comma + 1));
+    }
+    if (!x || !y) throw CliFailure{kExitUsage, "--from needs X,Y in view pixels, e.g. --from 450,300"};
+    return {*x, *y};
+}
+
+// Qt's own chatter (missing runtime folders and the like) stays off the
+// command's stderr; what Qt calls critical gets one line.
+void QtMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg) PrintLine(stderr, "tallowmere-cli: Qt: " + text.toStdString());
+}
+
+// Qt without a display, started only by this command.
+class OffscreenQt {
+public:
+    OffscreenQt()
+    {
+        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        qInstallMessageHandler(QtMessage);
+        m_app.emplace(m_argc, m_argv);
+        // Qt takes the user's locale; every number the command prints stays
+        // with the full stop.
+        std::setlocale(LC_NUMERIC, "C");
+    }
+
+private:
+    int m_argc = 1;
+    char m_name[16] = "tallowmere-cli";
+    char* m_argv[2] = {m_name, nullptr};
+    std::optional<QGuiApplication> m_app;
+};
+
+
+void WriteBytes(const std::string& path, const QByteArray& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) throw CliFailure{kExitRunFailed, "cannot write " + path + ": " + std::strerror(errno)};
+    const size_t written = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), f);
+    const int writeErrno = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (written != static_cast<size_t>(bytes.size()) || !closed)
+        throw CliFailure{kExitRunFailed, "cannot write " + path + ": " + std::strerror(written != static_cast<size_t>(bytes.size()) ? writeErrno : errno)};
+}
+}  // namespace
+
+int CmdRender(const CliOptions& given)
+{
+    const RenderOptions& render = RenderArguments();
+    CliOptions opts = given;
+    if (!opts.out) throw CliFailure{kExitUsage, "render needs --out IMAGE (.png, .svg or .pdf)"};
+    const ImageKind kind = KindOf(*opts.out, render.print);
+    if (!render.plane.empty()) {
+        const char* planes[] = {"xy", "xz", "yz"};
+        int plane = -1;
+        for (int n = 0; n < 3; ++n)
+            if (render.plane == planes[n]) plane = n;
+        if (plane < 0) throw CliFailure{kExitUsage, "--plane must be xy, xz or yz"};
+        opts.sets.push_back("viewPlane=" + std::to_string(plane));
+    }
+    const std::optional<Point> from = render.from ? std::optional<Point>(ParseFrom(*render.from)) : std::nullopt;
+
+    CAParam param;
+    CAData data;
+    PrepareValidCase(opts, param, data);
+    const OutputTarget target = ChooseOutput(opts, "");
+
+    OffscreenQt qt;
+    COffscreenView view(param, data, render.presentation, from);
+    if (from && !view.View().m_layout[0].map.rect.Contains(*from)) {
+        const Rect r = view.View().m_layout[0].map.rect;
+        throw CliFailure{kExitUsage, "--from " + std::to_string(from->x) + "," + std::to_string(from->y) +
+                                         " lies outside the x-y map (x " + std::to_string(r.left) + ".." +
+                                         std::to_string(r.right - 1) + ", y " + std::to_string(r.top) + ".." +
+                                         std::to_string(r.bottom - 1) + ")"};
+    }
+    if (!view.Computed())
+        PrintLine(stderr, "tallowmere-cli: note: the case holds no computed field for these cells; "
+                          "the view shows no profiles and no search paths");
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const bool drawn = kind == ImageKind::kPng   ? view.WritePng(buffer)
+                       : kind == ImageKind::kSvg ? view.WriteSvg(buffer)
+                                                 : view.WritePdf(buffer);
+    buffer.close();
+    if (!drawn || bytes.isEmpty()) throw CliFailure{kExitRunFailed, "drawing the view failed"};
+    WriteBytes(target.path, bytes);
+
+    const char* planeNames[] = {"X - Y", "X - Z", "Y - Z"};
+    const std::string what = kind == ImageKind::kPdf ? "page" : "view";
+    PrintLine(stdout, std::string(planeNames[view.View().DrawnPlane()]) + " plane " + what + " written to " +
+                          target.path);
+    return kExitOk;
+}
