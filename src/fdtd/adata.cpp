@@ -1,6 +1,7 @@
 #include "fdtd/adata.h"
 
 #include "case/aparam.h"
+#include "platform/memory.h"
 
 #include <cstdlib>
 #include <limits>
@@ -99,6 +100,8 @@ bool CAData::AllocateGrid(int nx, int ny, int nz)
 
 bool CAData::FreeGrid()
 {
+    if (m_grid)
+        ReleasePagesInParallel(m_grid, static_cast<size_t>(m_cellCount) * sizeof(FieldCell));
     std::free(m_grid);
     m_grid = nullptr;
     m_cellCount = 0;

@@ -1,6 +1,11 @@
 #include "platform/memory.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "platform/threads.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -70,4 +75,40 @@ void ReleasePages(void* p, size_t bytes)
     (void)p;
     (void)bytes;
 #endif
+}
+
+void ReleasePagesInParallel(void* p, size_t bytes)
+{
+    // Below this a thread's start costs more than it saves.
+    constexpr size_t kPartBytes = size_t{16} << 20;
+    constexpr size_t kMaxParts = 4;
+    // Parts meet at multiples of this (a huge page, so a page too): no
+    // page lies in two parts.
+    constexpr uintptr_t kJoin = uintptr_t{2} << 20;
+    const size_t parts = std::min(kMaxParts, bytes / kPartBytes);
+    if (parts < 2) {
+        ReleasePages(p, bytes);
+        return;
+    }
+    const uintptr_t lo = reinterpret_cast<uintptr_t>(p), hi = lo + bytes;
+    auto release = [](uintptr_t from, uintptr_t to) {
+        if (to > from)
+            ReleasePages(reinterpret_cast<void*>(from), to - from);
+    };
+    std::vector<uintptr_t> joins{lo};
+    for (size_t n = 1; n < parts; ++n)
+        joins.push_back(std::min(hi, (lo + n * (bytes / parts) + kJoin - 1) / kJoin * kJoin));
+    joins.push_back(hi);
+    std::vector<std::thread> helpers;
+    for (size_t n = 1; n < parts; ++n) {
+        const uintptr_t from = joins[n], to = joins[n + 1];
+        std::thread helper;
+        if (LaunchThread(helper, [=] { release(from, to); }))
+            helpers.push_back(std::move(helper));
+        else
+            release(from, to);
+    }
+    release(joins[0], joins[1]); // the first part is the calling thread's
+    for (std::thread& helper : helpers)
+        helper.join();
 }

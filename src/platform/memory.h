@@ -14,3 +14,8 @@ void AdviseHugePages(void* p, size_t bytes);
 // Gives the whole pages inside [p, p + bytes) back to the system; they read
 // as zeros afterwards (and are given memory anew when written).
 void ReleasePages(void* p, size_t bytes);
+
+// The same for a large block, by several threads at once (the system gives
+// the pages of disjoint parts back side by side); small blocks on the
+// calling thread.
+void ReleasePagesInParallel(void* p, size_t bytes);
