@@ -23,80 +23,65 @@ public:
         return m_fast.UseKernels(variant) && m_fast.Start(slices, processors);
     }
 
-    // With fused sweeps the H half of a step is held back and done in one
-    // sweep with the E half of the next; a run that ends does it alone.
+    // Half steps are held and done together: with two sweeps a step each at
+    // once; with one sweep a step the H half waits for the E half of the
+    // next step; in blocks until a block is full. A run that ends does what
+    // is held (Finish), so a stop request seen after an E half leaves the
+    // cells the reference leaves there.
     bool StepE(int n, float S, float C) override
     {
-        if (m_sweeps == FastSweeps::Blocked) {
-            Hold({false, n, S, C});
-            return !m_stop.load();
-        }
-        if (m_pendingH >= 0 && m_pendingH + 1 == n)
-            m_fast.StepHE(m_pendingH, S, C);
-        else {
-            FlushH();
-            m_fast.StepE(n, S, C);
-        }
-        m_pendingH = -1;
+        Hold({false, n, S, C});
         return !m_stop.load();
     }
     bool StepH(int n) override
     {
-        if (m_sweeps == FastSweeps::Blocked) {
-            Hold({true, n});
-            return true;
-        }
-        FlushH();
-        if (m_sweeps == FastSweeps::Fused)
-            m_pendingH = n;
-        else
-            m_fast.StepH(n);
+        Hold({true, n});
         return true;
     }
     void Finish() override
     {
-        FlushH();
-        FlushBlock();
+        Flush();
         // Stored by the workers while they still run, each for its planes.
         m_fast.StoreCells(true);
         m_fast.Stop();
     }
     std::string Describe() const override
     {
-        const std::string sweeps = m_sweeps == FastSweeps::Fused     ? "one sweep, "
-                                   : m_sweeps == FastSweeps::Blocked ? "blocks of " + std::to_string(m_blockLevels / 2) + " steps, "
-                                                                     : "";
-        return "fast, " + sweeps + std::to_string(m_fast.SliceCount()) + " slices, " +
-               m_fast.KernelVariant();
+        std::string sweeps;
+        if (m_sweeps == FastSweeps::Fused)
+            sweeps = "one sweep, ";
+        else if (m_sweeps == FastSweeps::Blocked)
+            sweeps = "blocks of " + std::to_string(m_blockLevels / 2) + " steps, ";
+        return "fast, " + sweeps + std::to_string(m_fast.SliceCount()) + " slices, " + m_fast.KernelVariant();
     }
 
 private:
-    void FlushH()
-    {
-        if (m_pendingH >= 0)
-            m_fast.StepH(m_pendingH);
-        m_pendingH = -1;
-    }
-
-    // In blocks the half steps are held until a block is full (or the run
-    // ends), then done in one pass; a stop request seen after an E half
-    // thus leaves the cells the reference leaves there.
     void Hold(const FastHalfStep& half)
     {
         m_held[m_heldCount++] = half;
-        if (m_heldCount == m_blockLevels)
-            FlushBlock();
+        const bool ready = m_sweeps == FastSweeps::Split    ? true
+                           : m_sweeps == FastSweeps::Fused ? !half.magnetic
+                                                           : m_heldCount == m_blockLevels;
+        if (ready)
+            Flush();
     }
-    void FlushBlock()
+    void Flush()
     {
-        m_fast.StepBlock(m_held, m_heldCount);
+        const FastHalfStep* h = m_held;
+        if (m_sweeps == FastSweeps::Blocked)
+            m_fast.StepBlock(h, m_heldCount);
+        else if (m_heldCount == 2)
+            m_fast.StepHE(h[0].n, h[1].S, h[1].C); // H of a step, E of the next
+        else if (m_heldCount == 1 && h[0].magnetic)
+            m_fast.StepH(h[0].n);
+        else if (m_heldCount == 1)
+            m_fast.StepE(h[0].n, h[0].S, h[0].C);
         m_heldCount = 0;
     }
 
     FastStepper m_fast;
     const std::atomic<bool>& m_stop;
     FastSweeps m_sweeps = FastSweeps::Split;
-    int m_pendingH = -1; // the step whose H half is held back
     int m_blockLevels = 2;
     FastHalfStep m_held[FastStepper::kMaxBlockLevels];
     int m_heldCount = 0;
