@@ -145,7 +145,6 @@ struct FastStepper::Impl {
     // `levelsBefore` between blocks). Per slice its pieces and their
     // scheduler, kept from block to block.
     struct BlockLevel {
-        bool magnetic = false;
         bool abc = false;
         float source[12] = {};
     };
@@ -153,7 +152,7 @@ struct FastStepper::Impl {
         std::atomic<int64_t> levels{0};
     };
     BlockLevel blockLevels[FastStepper::kMaxBlockLevels];
-    bool blockMagnetic[FastStepper::kMaxBlockLevels] = {};
+    bool blockMagnetic[FastStepper::kMaxBlockLevels] = {}; // per level: an H half
     int blockCount = 0;
     int64_t levelsBefore = 0;
     std::unique_ptr<PlaneDone[]> planeDone;
@@ -423,9 +422,10 @@ void FastStepper::Impl::SliceBlock(int slice, const SliceRange& r, const std::at
     double waited = 0;
     for (const BlockPiece& piece : pieces) {
         const BlockLevel& level = blockLevels[piece.level];
-        if (!AwaitPlanes(piece, level.magnetic, stop, waited))
+        const bool magnetic = blockMagnetic[piece.level];
+        if (!AwaitPlanes(piece, magnetic, stop, waited))
             break;
-        if (level.magnetic)
+        if (magnetic)
             PlaneH(piece.plane, level.abc);
         else
             PlaneE(piece.plane, level.abc, level.source);
@@ -557,11 +557,10 @@ void FastStepper::StepBlock(const FastHalfStep* levels, int count)
     d.Load();
     for (int l = 0; l < count; ++l) {
         Impl::BlockLevel& level = d.blockLevels[l];
-        level.magnetic = levels[l].magnetic;
         level.abc = levels[l].n > d.data.m_abcStart;
-        if (!level.magnetic)
+        d.blockMagnetic[l] = levels[l].magnetic;
+        if (!levels[l].magnetic)
             d.SetSourceValues(levels[l].S, levels[l].C, level.source);
-        d.blockMagnetic[l] = level.magnetic;
     }
     d.blockCount = count;
     if (d.pool.Count() > 0)
