@@ -17,8 +17,8 @@
 #include "case/aparam.h"
 #include "case/layer_text.h"
 #include "case/validate.h"
-#include "fdtd/adata.h"
-#include "fdtd/case_file.h"
+#include "fdtd/store/adata.h"
+#include "fdtd/store/case_file.h"
 #include "platform/archive.h"
 #include "platform/user_message.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "case/aparam.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "fdtd/fdtd.h"
 #include "platform/notify.h"
 #include "platform/user_message.h"

@@ -24,7 +24,7 @@
 #include "bench_support.h"
 #include "case/aparam.h"
 #include "case/validate.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "fdtd/fdtd.h"
 #include "platform/notify.h"
 #include "platform/user_message.h"

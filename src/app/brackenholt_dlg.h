@@ -16,7 +16,7 @@
 #include "app/text_progress_ctrl.h"
 #include "app/ui_notify.h"
 #include "case/aparam.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "fdtd/fdtd.h"
 #include "view/resources.h"
 

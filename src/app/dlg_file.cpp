@@ -6,7 +6,7 @@
 
 #include "app/brackenholt_dlg.h"
 #include "app/save_path.h"
-#include "fdtd/case_file.h"
+#include "fdtd/store/case_file.h"
 #include "platform/archive.h"
 
 namespace {

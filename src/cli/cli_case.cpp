@@ -7,8 +7,8 @@
 #include "case/validate.h"
 #include "cli/terminal_text.h"
 #include "cli/validation_hint.h"
-#include "fdtd/adata.h"
-#include "fdtd/case_file.h"
+#include "fdtd/store/adata.h"
+#include "fdtd/store/case_file.h"
 #include "platform/archive.h"
 #include "platform/user_message.h"
 

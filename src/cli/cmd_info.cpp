@@ -4,7 +4,7 @@
 #include "cli/case_printer.h"
 #include "cli/cli_case.h"
 #include "cli/command.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 
 namespace {
 int CmdInfo(const CliOptions& opts)

@@ -9,7 +9,7 @@
 #include "cli/cli_messages.h"
 #include "cli/command.h"
 #include "cli/search_report.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "view/curve_wnd.h"
 #include "view/resources.h"
 #include "view/wnd_par.h"

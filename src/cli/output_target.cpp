@@ -8,7 +8,7 @@
 #include "cli/cli_case.h"
 #include "cli/options.h"
 #include "cli/terminal_text.h"
-#include "fdtd/case_file.h"
+#include "fdtd/store/case_file.h"
 #include "platform/archive.h"
 
 namespace {

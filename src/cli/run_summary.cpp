@@ -4,7 +4,7 @@
 
 #include "case/aparam.h"
 #include "case/number_text.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 
 namespace {
 std::string Bytes(double bytes)

@@ -4,7 +4,7 @@
 
 #include "case/aparam.h"
 #include "export/field_export.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 
 namespace {
 const FieldArrayInfo kInfo[kFieldArrayCount] = {

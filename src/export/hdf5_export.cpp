@@ -13,7 +13,7 @@
 #include "export/field_export.h"
 #include "export/staged_file.h"
 #include "export/xdmf_text.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 
 namespace {
 [[noreturn]] void Fail(const std::string& path, const std::string& what)

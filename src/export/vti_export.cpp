@@ -12,7 +12,7 @@
 #include "export/field_arrays.h"
 #include "export/field_export.h"
 #include "export/staged_file.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 
 namespace {
 std::string XmlName(const std::string& s)

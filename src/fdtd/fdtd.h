@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "platform/auto_reset_event.h"
 #include "platform/notify.h"
 

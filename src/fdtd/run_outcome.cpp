@@ -1,7 +1,7 @@
 #include "fdtd/run_outcome.h"
 
 #include "case/aparam.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "fdtd/fdtd.h"
 
 RunOutcome FinishRun(CFDTD& engine, int64_t stopCount)

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "fdtd/fast_stepper.h"
+#include "fdtd/fast/stepper.h"
 
 class CAParam;
 class CAData;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "case/aparam.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "search/search.h"
 #include "view/wnd_par.h"
 

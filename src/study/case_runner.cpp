@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "case/aparam.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "fdtd/fdtd.h"
 #include "fdtd/run_outcome.h"
 #include "platform/notify.h"

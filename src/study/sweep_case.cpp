@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "fdtd/case_file.h"
+#include "fdtd/store/case_file.h"
 #include "study/case_runner.h"
 
 void ComputeSweepCase(SweepCaseWork& w, const CasePreparer& prepare, int threads, const std::atomic<bool>& cancel)

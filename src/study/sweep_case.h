@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "case/aparam.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "study/summary_table.h"
 
 struct SweepCaseWork {

@@ -1,7 +1,7 @@
 #include "view/curve_wnd.h"
 
 #include "case/aparam.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "platform/user_message.h"
 #include "view/resources.h"
 #include "view/view_host.h"

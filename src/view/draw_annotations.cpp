@@ -4,7 +4,7 @@
 #include <string>
 
 #include "case/aparam.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "platform/draw_context.h"
 #include "search/search.h"
 #include "view/curve_wnd.h"

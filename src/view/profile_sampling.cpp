@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "case/aparam.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "view/curve_wnd.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "case/layer_text.h"
 #include "cli/terminal_text.h"
 #include "cli_runner.h"
-#include "fdtd/adata.h"
-#include "fdtd/case_file.h"
+#include "fdtd/store/adata.h"
+#include "fdtd/store/case_file.h"
 
 namespace {
 // A case file without a grid whose stored name is `marker`, with the UTF-16

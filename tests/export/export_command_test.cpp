@@ -8,8 +8,8 @@
 
 #include "case/aparam.h"
 #include "cli/cli_runner.h"
-#include "fdtd/adata.h"
-#include "fdtd/case_file.h"
+#include "fdtd/store/adata.h"
+#include "fdtd/store/case_file.h"
 
 namespace {
 

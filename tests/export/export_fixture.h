@@ -10,7 +10,7 @@
 #include "case/aparam.h"
 #include "case/validate.h"
 #include "export/field_export.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "support/recording_messages.h"
 
 namespace export_test {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fdtd/block_schedule.h"
+#include "fdtd/fast/block_schedule.h"
 
 namespace {
 

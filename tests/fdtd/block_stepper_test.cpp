@@ -12,7 +12,7 @@
 
 #include "engine_test_support.h"
 #include "random_store.h"
-#include "fdtd/fast_stepper.h"
+#include "fdtd/fast/stepper.h"
 #include "platform/threads.h"
 
 using namespace engine_test;

@@ -19,8 +19,8 @@
 
 #include "case/aparam.h"
 #include "case/validate.h"
-#include "fdtd/adata.h"
-#include "fdtd/case_file.h"
+#include "fdtd/store/adata.h"
+#include "fdtd/store/case_file.h"
 #include "platform/archive.h"
 #include "support/recording_messages.h"
 

@@ -1,4 +1,4 @@
-#include "fdtd/case_file.h"
+#include "fdtd/store/case_file.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "case/aparam.h"
 #include "case/layer_text.h"
 #include "case/validate.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "platform/archive.h"
 #include "support/recording_messages.h"
 

@@ -10,7 +10,7 @@
 
 #include "case/aparam.h"
 #include "case/validate.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "fdtd/fdtd.h"
 #include "platform/notify.h"
 #include "platform/threads.h"

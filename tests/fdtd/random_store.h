@@ -11,8 +11,8 @@
 
 #include "engine_test_support.h"
 #include "case/aparam.h"
-#include "fdtd/adata.h"
-#include "fdtd/fast_kernels.h"
+#include "fdtd/store/adata.h"
+#include "fdtd/fast/kernels.h"
 #include "fdtd/fdtd.h"
 
 namespace engine_test {

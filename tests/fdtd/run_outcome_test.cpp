@@ -5,7 +5,7 @@
 #include <string>
 
 #include "case/aparam.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "fdtd/fdtd.h"
 #include "fdtd/run_outcome.h"
 #include "platform/threads.h"

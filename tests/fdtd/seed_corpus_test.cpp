@@ -10,8 +10,8 @@
 #include <string>
 
 #include "case/aparam.h"
-#include "fdtd/adata.h"
-#include "fdtd/case_file.h"
+#include "fdtd/store/adata.h"
+#include "fdtd/store/case_file.h"
 #include "platform/archive.h"
 #include "seed_corpus.h"
 

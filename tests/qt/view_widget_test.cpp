@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "qt/view_widget.h"
 #include "view/curve_wnd.h"
 #include "view/resources.h"

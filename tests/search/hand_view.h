@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "case/aparam.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "search/search.h"
 #include "view/curve_data.h"
 #include "view/layout.h"

@@ -4,7 +4,7 @@
 
 #include "case/aparam.h"
 #include "case/validate.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "study/case_runner.h"
 #include "support/recording_messages.h"
 

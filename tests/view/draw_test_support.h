@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "support/recording_draw_context.h"
 #include "view/curve_wnd.h"
 #include "view/surface_objects.h"

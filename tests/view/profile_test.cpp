@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "view/curve_wnd.h"
 #include "view/resources.h"
 #include "view_test_support.h"

@@ -12,8 +12,8 @@
 #include "cli/terminal_text.h"
 #include "export/field_arrays.h"
 #include "export/field_export.h"
-#include "fdtd/adata.h"
-#include "fdtd/case_file.h"
+#include "fdtd/store/adata.h"
+#include "fdtd/store/case_file.h"
 #include "platform/archive.h"
 
 namespace {

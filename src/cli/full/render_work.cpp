@@ -20,7 +20,7 @@
 #include "cli/library_commands.h"
 #include "cli/output_target.h"
 #include "cli/terminal_text.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "qt/view_render.h"
 
 namespace {

@@ -20,8 +20,8 @@
 // The snapshot lives in the grid store's six face buffers, reused with a
 // layout of their own (whole buffers are far larger than the four components
 // each face needs); chunks per plane start on their own cache lines.
-#include "fdtd/fast_fields.h"
-#include "fdtd/fast_kernels.h"
+#include "fdtd/fast/fields.h"
+#include "fdtd/fast/kernels.h"
 #include "fdtd/mur.h"
 
 class CAData;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "fdtd/fast_fields.h"
+#include "fdtd/fast/fields.h"
 
 // Where an update first copies, row by row (j = 0 … ny), the values next to
 // the z faces that the boundary needs from the start of the step; each of

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "platform/archive.h"
 #include "platform/memory.h"
 

@@ -1,4 +1,4 @@
-#include "fdtd/fast_fields.h"
+#include "fdtd/fast/fields.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "platform/memory.h"
 
 namespace {

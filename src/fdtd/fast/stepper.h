@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "fdtd/fast_kernels.h"
+#include "fdtd/fast/kernels.h"
 
 class CAParam;
 class CAData;

@@ -27,7 +27,7 @@
 // field: H of one step with E of the next in one sweep (SliceHE), and blocks
 // of several half steps in one pass (SliceBlock, in the order block_schedule
 // gives), each plane operation waiting only for the planes it needs.
-#include "fdtd/fast_stepper.h"
+#include "fdtd/fast/stepper.h"
 
 #include <algorithm>
 #include <atomic>
@@ -37,13 +37,13 @@
 #include <thread>
 
 #include "case/aparam.h"
-#include "fdtd/adata.h"
-#include "fdtd/block_schedule.h"
-#include "fdtd/fast_boundary.h"
-#include "fdtd/fast_fields.h"
-#include "fdtd/fast_kernels.h"
-#include "fdtd/slice_balance.h"
-#include "fdtd/slice_pool.h"
+#include "fdtd/store/adata.h"
+#include "fdtd/fast/block_schedule.h"
+#include "fdtd/fast/boundary.h"
+#include "fdtd/fast/fields.h"
+#include "fdtd/fast/kernels.h"
+#include "fdtd/fast/slice_balance.h"
+#include "fdtd/fast/slice_pool.h"
 #include "platform/cpu.h"
 #include "platform/threads.h"
 

@@ -2,7 +2,7 @@
 // the stored sizes before it allocates, reads into temporaries and keeps them
 // only when the whole file was read. Saving to a path is in
 // case_file_save.cpp.
-#include "fdtd/case_file.h"
+#include "fdtd/store/case_file.h"
 
 #include <bit>
 #include <cerrno>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "case/aparam.h"
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 #include "platform/archive.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "fdtd/fast_boundary.h"
+#include "fdtd/fast/boundary.h"
 
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 
 // Slots of a snapshot block: for each face four E rows or planes, then four
 // H ones, each pair as (lower index, higher index) of the two planes kept:

@@ -1,4 +1,4 @@
-#include "fdtd/slice_pool.h"
+#include "fdtd/fast/slice_pool.h"
 
 #include "platform/cpu.h"
 #include "platform/threads.h"

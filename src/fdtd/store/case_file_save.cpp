@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "fdtd/case_file.h"
+#include "fdtd/store/case_file.h"
 #include "platform/archive.h"
 #include "platform/folder_entries.h"
 

@@ -1,4 +1,4 @@
-#include "fdtd/adata.h"
+#include "fdtd/store/adata.h"
 
 #include "case/aparam.h"
 #include "platform/memory.h"

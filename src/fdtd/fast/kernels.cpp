@@ -6,7 +6,7 @@
 #endif
 #define TM_KERNEL_NS portable_kernels
 #define TM_KERNEL_NAME "portable"
-#include "fdtd/fast_kernels_body.inc"
+#include "fdtd/fast/kernels_body.inc"
 
 #include "platform/cpu.h"
 

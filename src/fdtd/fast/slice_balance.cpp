@@ -1,4 +1,4 @@
-#include "fdtd/slice_balance.h"
+#include "fdtd/fast/slice_balance.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "fdtd/block_schedule.h"
+#include "fdtd/fast/block_schedule.h"
 
 #include <stdexcept>
 
