@@ -7,7 +7,7 @@
 #include <QRegion>
 #include <QTransform>
 
-#include "platform/draw_context.h"
+#include "view/draw_context.h"
 
 class QPainter;
 

@@ -11,7 +11,7 @@
 #include <QPen>
 #include <QString>
 
-#include "platform/draw_context.h"
+#include "view/draw_context.h"
 
 // The installed family that stands in for a face named by the view.
 QString ResolveFontFamily(const std::string& face, bool* bold = nullptr);

@@ -1,6 +1,6 @@
 // The view's paint sequence, shared by the window and the printed page.
 #include "case/aparam.h"
-#include "platform/draw_context.h"
+#include "view/draw_context.h"
 #include "view/curve_wnd.h"
 #include "view/surface_objects.h"
 #include "view/resources.h"

@@ -5,7 +5,7 @@
 
 #include "case/aparam.h"
 #include "fdtd/store/adata.h"
-#include "platform/draw_context.h"
+#include "view/draw_context.h"
 #include "search/search.h"
 #include "view/curve_wnd.h"
 #include "view/surface_objects.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "case/aparam.h"
-#include "platform/draw_context.h"
+#include "view/draw_context.h"
 #include "view/curve_wnd.h"
 #include "view/surface_objects.h"
 #include "view/resources.h"

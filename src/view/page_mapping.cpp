@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/draw_context.h"
+#include "view/draw_context.h"
 
 PageMapping ComputePageMapping(int32_t printableWidth, int32_t printableHeight, double viewScale)
 {

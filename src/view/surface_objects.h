@@ -1,7 +1,7 @@
 #pragma once
 // The view's resource descriptions as the drawing surface takes them.
 #include "case/aparam.h"
-#include "platform/draw_context.h"
+#include "view/draw_context.h"
 #include "view/resources.h"
 
 inline Colour ToColour(const Rgb& c) { return {c.r, c.g, c.b}; }

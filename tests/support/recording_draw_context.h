@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/draw_context.h"
+#include "view/draw_context.h"
 
 struct DrawOp {
     enum Kind { kLine, kPolygon, kArc, kFill, kText, kClip, kResetClip, kMapping };
