@@ -4,10 +4,11 @@
 // - a triad over all threads, for the memory bandwidth of this machine now;
 // - the reference kernels on one thread and with the two-worker split;
 // - the fast path at 1, 2, 4, 8, 16 threads (those the process may use), in
-//   each kernel build with two sweeps a step, one sweep a step and blocks
-//   of several steps a sweep, with the set-up, the bringing in of the
-//   cells, the stepping alone and the store back timed apart, and the whole
-//   engine run (which sweeps as a run of that grid does);
+//   each kernel build with two passes over the field a step, one pass a
+//   step and blocks of several steps a pass, with the set-up, the bringing
+//   in of the cells, the stepping alone and the store back timed apart, and
+//   the whole engine run (which passes over the field as a run of that grid
+//   does);
 // - the whole `run` command from process start to the renamed file, against
 //   the computing time it printed (its own stepping), and what it does
 //   besides: an idle start and exit, the set-up, the save, the release;
@@ -16,7 +17,7 @@
 //
 //   bench_engine [--steps N] [--repeat N] [--grid default|largest|both|XxZ]
 //                [--threads 1,2,4] [--variant portable|avx2|avx512|all]
-//                [--sweeps split,fused,blocked] [--block-steps N]
+//                [--passes split,fused,blocked] [--block-steps N]
 //                [--no-reference|--reference-only] [--no-process] [--cli PATH]
 //
 // --steps shortens the engine runs (the `run` command always does the whole
@@ -110,7 +111,7 @@ struct Phases {
 // engine's own run of the same case and threads.
 int g_blockSteps = kBlockSteps; // --block-steps
 
-Phases FastPhases(const CAParam& validated, int threads, int steps, FastKernelVariant variant, FastSweeps sweeps)
+Phases FastPhases(const CAParam& validated, int threads, int steps, FastKernelVariant variant, FastPasses passes)
 {
     Phases ph;
     {
@@ -123,7 +124,7 @@ Phases FastPhases(const CAParam& validated, int threads, int steps, FastKernelVa
         t0 = Clock::now();
         std::atomic<bool> stop{false};
         const std::unique_ptr<IStepper> fast =
-            StartFastStepper(e.param, e.data, FastStart::ZeroCells, threads, stop, variant, sweeps, g_blockSteps);
+            StartFastStepper(e.param, e.data, FastStart::ZeroCells, threads, stop, variant, passes, g_blockSteps);
         if (!fast)
             return ph;
         ph.start = Since(t0);
@@ -417,7 +418,7 @@ struct Options {
     bool process = true;
     std::string cli;
     std::vector<FastKernelVariant> variants;
-    std::vector<FastSweeps> sweeps = {FastSweeps::Split, FastSweeps::Fused, FastSweeps::Blocked};
+    std::vector<FastPasses> passes = {FastPasses::Split, FastPasses::Fused, FastPasses::Blocked};
 };
 
 void BenchGrid(const std::string& name, const CAParam& param, const Options& o, double triad, long peak)
@@ -461,19 +462,19 @@ void BenchGrid(const std::string& name, const CAParam& param, const Options& o, 
                 FastKernels(PreferredFastKernels())->name);
     std::printf("%-8s %-12s %8s %8s %8s %8s %8s %10s %8s %8s %12s\n", "threads", "variant", "setup s", "start s", "steps s",
                 "store s", "run s", "Mcells/s", "x ref", "run/step", "GB/s");
-    // Each variant with two sweeps a step, then (row "+1sw") with H and the
-    // next step's E in one sweep, then (row "+blk") in blocks of several
-    // steps a sweep.
+    // Each variant with two passes a step, then (row "+1ps") with H and the
+    // next step's E in one pass, then (row "+blk") in blocks of several
+    // steps a pass.
     for (int t : o.threads)
       for (FastKernelVariant variant : o.variants)
-       for (FastSweeps sweeps : o.sweeps) {
-        const bool fused = sweeps == FastSweeps::Fused, blocked = sweeps == FastSweeps::Blocked;
+       for (FastPasses passes : o.passes) {
+        const bool fused = passes == FastPasses::Fused, blocked = passes == FastPasses::Blocked;
         const std::string label =
-            std::string(FastKernels(variant)->name) + (fused ? "+1sw" : blocked ? "+blk" : "");
+            std::string(FastKernels(variant)->name) + (fused ? "+1ps" : blocked ? "+blk" : "");
         std::vector<double> setup, start, step, store, run;
         bool ok = true;
         for (int r = 0; r < o.repeat && ok; ++r) {
-            const Phases ph = FastPhases(param, t, steps, variant, sweeps);
+            const Phases ph = FastPhases(param, t, steps, variant, passes);
             ok = ph.ok;
             setup.push_back(ph.setup);
             start.push_back(ph.start);
@@ -486,8 +487,8 @@ void BenchGrid(const std::string& name, const CAParam& param, const Options& o, 
             continue;
         }
         const double rate = cellSteps / Median(step) / 1e6;
-        // Two sweeps a step, each reading six arrays and writing three: 36
-        // bytes a node per half step, 72 a step; one sweep reads and writes
+        // Two passes a step, each reading six arrays and writing three: 36
+        // bytes a node per half step, 72 a step; one pass reads and writes
         // the six once, 48 a step; a block the same 48 for all its steps,
         // when its planes stay in the cache while it passes.
         const double perStep = blocked ? 48.0 / g_blockSteps : fused ? 48.0 : 72.0;
@@ -603,16 +604,16 @@ int main(int argc, char** argv)
             for (FastKernelVariant k : AvailableFastKernels())
                 if (v == "all" || v == FastKernels(k)->name)
                     o.variants.push_back(k);
-        } else if (arg == "--sweeps" && hasValue) {
-            o.sweeps.clear();
+        } else if (arg == "--passes" && hasValue) {
+            o.passes.clear();
             const std::string list = std::string(",") + argv[++a] + ",";
-            const std::pair<const char*, FastSweeps> names[] = {
-                {",split,", FastSweeps::Split}, {",fused,", FastSweeps::Fused}, {",blocked,", FastSweeps::Blocked}};
-            for (const auto& [name, sweeps] : names)
+            const std::pair<const char*, FastPasses> names[] = {
+                {",split,", FastPasses::Split}, {",fused,", FastPasses::Fused}, {",blocked,", FastPasses::Blocked}};
+            for (const auto& [name, passes] : names)
                 if (list.find(name) != std::string::npos)
-                    o.sweeps.push_back(sweeps);
+                    o.passes.push_back(passes);
         } else if (arg == "--block-steps" && hasValue) {
-            g_blockSteps = std::clamp(std::atoi(argv[++a]), 1, FastStepper::kMaxBlockLevels / 2);
+            g_blockSteps = std::clamp(std::atoi(argv[++a]), 1, FastStepper::kMaxBlockStages / 2);
         } else if (arg == "--reference-only") {
             o.referenceOnly = true;
         } else if (arg == "--no-reference") {
@@ -621,7 +622,7 @@ int main(int argc, char** argv)
             o.process = false;
         } else {
             std::fprintf(stderr, "usage: bench_engine [--steps N] [--repeat N] [--grid default|largest|both] "
-                                 "[--threads 1,2,4] [--variant NAME|all] [--sweeps split,fused,blocked] [--block-steps N] "
+                                 "[--threads 1,2,4] [--variant NAME|all] [--passes split,fused,blocked] [--block-steps N] "
                                  "[--no-reference|--reference-only] [--no-process] [--cli PATH]\n");
             return 2;
         }

@@ -12,7 +12,7 @@
 #include "platform/auto_reset_event.h"
 #include "platform/notify.h"
 
-enum class FastSweeps; // stepper.h
+enum class FastPasses; // stepper.h
 
 class Archive;
 class CAParam;
@@ -85,8 +85,8 @@ public:
     // Kernel choice and thread cap of the fast path (0: every usable processor).
     KernelPath m_kernelPath = KernelPath::Fast;
     int m_threadLimit = 0;
-    // How the fast path sweeps the field; unset: as suits the grid's size.
-    std::optional<FastSweeps> m_fastSweeps;
+    // How the fast path passes over the field; unset: as suits the grid's size.
+    std::optional<FastPasses> m_fastPasses;
 
     // --- run set-up (dialog thread) ---
     bool Setup();

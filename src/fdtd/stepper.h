@@ -31,28 +31,29 @@ public:
     virtual std::string Describe() const = 0;
 };
 
-// How the fast path goes over the field: an E sweep and an H sweep a step;
-// the H half of one step and the E half of the next in one sweep; or blocks
-// of kBlockSteps steps in one sweep each (temporal blocking).
-enum class FastSweeps { Split, Fused, Blocked };
+// How the fast path goes over the field: an E pass and an H pass a step
+// (Split); the H half of one step and the E half of the next in one pass
+// (Fused); or blocks of kBlockSteps steps in one pass each (Blocked,
+// temporal blocking).
+enum class FastPasses { Split, Fused, Blocked };
 constexpr int kBlockSteps = 4;
-// The sweeps a run uses: one a step. Measured with bench_engine (avx512,
-// medians of 3): on the default grid one sweep stepped 7 % faster on one
+// The passes a run uses: one a step. Measured with bench_engine (avx512,
+// medians of 3): on the default grid one pass a step was 7 % faster on one
 // thread and 10 % on 4 and 16; on the largest 27 % on 4 and 25 % on 16.
-constexpr FastSweeps kRunFastSweeps = FastSweeps::Fused;
-// The sweeps a run of this case uses: blocks for a field (six floats a node)
-// of more than kBlockedFieldBytes, else kRunFastSweeps.
+constexpr FastPasses kRunFastPasses = FastPasses::Fused;
+// The passes a run of this case uses: blocks for a field (six floats a node)
+// of more than kBlockedFieldBytes, else kRunFastPasses.
 constexpr double kBlockedFieldBytes = 256e6;
-FastSweeps RunFastSweeps(const CAParam& param);
+FastPasses RunFastPasses(const CAParam& param);
 
 // The fast path on at most `threadLimit` slices (0: one per usable
 // processor), its workers started; null when it cannot begin (no memory for
 // the run layout, a grid it cannot split, a worker that could not start).
 // `stop` is the run's stop request, looked at after the E half. The kernels
 // are those of `variant` (by default the fastest the processor offers; null
-// when it lacks the one asked for). `sweeps` gives the same cells either way,
+// when it lacks the one asked for). `passes` gives the same cells either way,
 // as does `blockSteps` (steps per block, 1 … 8) for blocks.
 std::unique_ptr<IStepper> StartFastStepper(const CAParam& param, CAData& data, FastStart start, int threadLimit,
                                            const std::atomic<bool>& stop,
                                            FastKernelVariant variant = PreferredFastKernels(),
-                                           FastSweeps sweeps = kRunFastSweeps, int blockSteps = kBlockSteps);
+                                           FastPasses passes = kRunFastPasses, int blockSteps = kBlockSteps);

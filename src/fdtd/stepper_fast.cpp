@@ -12,9 +12,9 @@ namespace {
 class FastRunStepper : public IStepper {
 public:
     FastRunStepper(const CAParam& param, CAData& data, FastStart start, const std::atomic<bool>& stop,
-                   FastSweeps sweeps, int blockSteps)
-        : m_fast(param, data, start), m_stop(stop), m_sweeps(sweeps),
-          m_blockLevels(std::clamp(2 * blockSteps, 1, FastStepper::kMaxBlockLevels))
+                   FastPasses passes, int blockSteps)
+        : m_fast(param, data, start), m_stop(stop), m_passes(passes),
+          m_blockStages(std::clamp(2 * blockSteps, 1, FastStepper::kMaxBlockStages))
     {
     }
 
@@ -23,8 +23,8 @@ public:
         return m_fast.UseKernels(variant) && m_fast.Start(slices, processors);
     }
 
-    // Half steps are held and done together: with two sweeps a step each at
-    // once; with one sweep a step the H half waits for the E half of the
+    // Half steps are held and done together: with two passes a step each at
+    // once; with one pass a step the H half waits for the E half of the
     // next step; in blocks until a block is full. A run that ends does what
     // is held (Finish), so a stop request seen after an E half leaves the
     // cells the reference leaves there.
@@ -47,28 +47,28 @@ public:
     }
     std::string Describe() const override
     {
-        std::string sweeps;
-        if (m_sweeps == FastSweeps::Fused)
-            sweeps = "one sweep, ";
-        else if (m_sweeps == FastSweeps::Blocked)
-            sweeps = "blocks of " + std::to_string(m_blockLevels / 2) + " steps, ";
-        return "fast, " + sweeps + std::to_string(m_fast.SliceCount()) + " slices, " + m_fast.KernelVariant();
+        std::string passes;
+        if (m_passes == FastPasses::Fused)
+            passes = "one pass, ";
+        else if (m_passes == FastPasses::Blocked)
+            passes = "blocks of " + std::to_string(m_blockStages / 2) + " steps, ";
+        return "fast, " + passes + std::to_string(m_fast.SliceCount()) + " slices, " + m_fast.KernelVariant();
     }
 
 private:
     void Hold(const FastHalfStep& half)
     {
         m_held[m_heldCount++] = half;
-        const bool ready = m_sweeps == FastSweeps::Split    ? true
-                           : m_sweeps == FastSweeps::Fused ? !half.magnetic
-                                                           : m_heldCount == m_blockLevels;
+        const bool ready = m_passes == FastPasses::Split    ? true
+                           : m_passes == FastPasses::Fused ? !half.magnetic
+                                                           : m_heldCount == m_blockStages;
         if (ready)
             Flush();
     }
     void Flush()
     {
         const FastHalfStep* h = m_held;
-        if (m_sweeps == FastSweeps::Blocked)
+        if (m_passes == FastPasses::Blocked)
             m_fast.StepBlock(h, m_heldCount);
         else if (m_heldCount == 2)
             m_fast.StepHE(h[0].n, h[1].S, h[1].C); // H of a step, E of the next
@@ -81,23 +81,23 @@ private:
 
     FastStepper m_fast;
     const std::atomic<bool>& m_stop;
-    FastSweeps m_sweeps = FastSweeps::Split;
-    int m_blockLevels = 2;
-    FastHalfStep m_held[FastStepper::kMaxBlockLevels];
+    FastPasses m_passes = FastPasses::Split;
+    int m_blockStages = 2;
+    FastHalfStep m_held[FastStepper::kMaxBlockStages];
     int m_heldCount = 0;
 };
 } // namespace
 
-FastSweeps RunFastSweeps(const CAParam& param)
+FastPasses RunFastPasses(const CAParam& param)
 {
     // Blocks pay where the field no longer stays in the processors' caches
-    // between sweeps, so that one sweep a step waits for memory.
+    // between passes, so that one pass a step waits for memory.
     const double nodes = (param.m_xCells + 1.0) * (param.m_yCells + 1.0) * (param.m_zCells + 1.0);
-    return nodes * 6 * sizeof(float) > kBlockedFieldBytes ? FastSweeps::Blocked : kRunFastSweeps;
+    return nodes * 6 * sizeof(float) > kBlockedFieldBytes ? FastPasses::Blocked : kRunFastPasses;
 }
 
 std::unique_ptr<IStepper> StartFastStepper(const CAParam& param, CAData& data, FastStart start, int threadLimit,
-                                           const std::atomic<bool>& stop, FastKernelVariant variant, FastSweeps sweeps, int blockSteps)
+                                           const std::atomic<bool>& stop, FastKernelVariant variant, FastPasses passes, int blockSteps)
 {
     const std::vector<int> processors = UsableProcessors();
     int slices = static_cast<int>(processors.size());
@@ -109,7 +109,7 @@ std::unique_ptr<IStepper> StartFastStepper(const CAParam& param, CAData& data, F
     // runs side by side do not crowd onto the same processors.
     const bool bind = slices == static_cast<int>(processors.size());
     try {
-        auto stepper = std::make_unique<FastRunStepper>(param, data, start, stop, sweeps, blockSteps);
+        auto stepper = std::make_unique<FastRunStepper>(param, data, start, stop, passes, blockSteps);
         if (!stepper->Begin(variant, slices, bind ? processors : std::vector<int>{}))
             return nullptr;
         return stepper;

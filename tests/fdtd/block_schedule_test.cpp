@@ -19,9 +19,9 @@ struct Split {
 
 // Runs the slices' lists as threads would, round-robin, each piece only once
 // what it depends on is done; returns "" or what went wrong.
-using LevelKinds = std::array<bool, 16>; // per level: an H half
+using StageKinds = std::array<bool, 16>; // per stage: an H half
 
-std::string Simulate(const Split& split, const LevelKinds& magnetic, int levels)
+std::string Simulate(const Split& split, const StageKinds& magnetic, int stages)
 {
     const int nx = split.nx;
     const size_t count = split.planes.size();
@@ -32,14 +32,14 @@ std::string Simulate(const Split& split, const LevelKinds& magnetic, int levels)
     std::vector<int> owner(static_cast<size_t>(nx) + 1);
     for (size_t s = 0; s < count; ++s) {
         const int hi = lo + split.planes[s] - 1;
-        schedulers[s].Schedule(nx, mag, levels, lo, hi, lists[s]);
+        schedulers[s].Schedule(nx, mag, stages, lo, hi, lists[s]);
         for (int p = lo; p <= hi; ++p)
             owner[static_cast<size_t>(p)] = static_cast<int>(s);
-        if (lists[s].size() != static_cast<size_t>(levels) * split.planes[s])
+        if (lists[s].size() != static_cast<size_t>(stages) * split.planes[s])
             return "slice " + std::to_string(s) + " has " + std::to_string(lists[s].size()) + " pieces";
         lo = hi + 1;
     }
-    std::vector<int> done(static_cast<size_t>(nx) + 1, 0); // levels done per plane
+    std::vector<int> done(static_cast<size_t>(nx) + 1, 0); // stages done per plane
     std::vector<size_t> at(count, 0);
     for (bool more = true; more;) {
         more = false;
@@ -49,20 +49,20 @@ std::string Simulate(const Split& split, const LevelKinds& magnetic, int levels)
                 continue;
             more = true;
             const BlockPiece piece = lists[s][at[s]];
-            const bool m = magnetic[static_cast<size_t>(piece.level)];
+            const bool m = magnetic[static_cast<size_t>(piece.stage)];
             if (owner[static_cast<size_t>(piece.plane)] != static_cast<int>(s))
                 return "slice " + std::to_string(s) + " does plane " + std::to_string(piece.plane);
-            if (done[static_cast<size_t>(piece.plane)] != piece.level)
-                return "plane " + std::to_string(piece.plane) + " level " + std::to_string(piece.level) +
+            if (done[static_cast<size_t>(piece.plane)] != piece.stage)
+                return "plane " + std::to_string(piece.plane) + " stage " + std::to_string(piece.stage) +
                        " out of turn";
             int prev[4], same[1];
-            const int np = piece.level > 0 ? PrevLevelPlanes(nx, m, piece.plane, prev) : 0;
-            const int ns = SameLevelPlanes(nx, m, piece.plane, same);
+            const int np = piece.stage > 0 ? PrevStagePlanes(nx, m, piece.plane, prev) : 0;
+            const int ns = SameStagePlanes(nx, m, piece.plane, same);
             bool ready = true;
             for (int d = 0; d < np; ++d)
-                ready = ready && done[static_cast<size_t>(prev[d])] >= piece.level;
+                ready = ready && done[static_cast<size_t>(prev[d])] >= piece.stage;
             for (int d = 0; d < ns; ++d)
-                ready = ready && done[static_cast<size_t>(same[d])] >= piece.level + 1;
+                ready = ready && done[static_cast<size_t>(same[d])] >= piece.stage + 1;
             if (!ready) {
                 // A slice never waits for itself before its trapezoid ends.
                 if (at[s] < static_cast<size_t>(schedulers[s].OwnPieces()))
@@ -81,16 +81,16 @@ std::string Simulate(const Split& split, const LevelKinds& magnetic, int levels)
     if (lo != nx + 1)
         return "the split covers " + std::to_string(lo) + " planes";
     for (int p = 0; p <= nx; ++p)
-        if (done[static_cast<size_t>(p)] != levels)
-            return "plane " + std::to_string(p) + " ends at level " + std::to_string(done[static_cast<size_t>(p)]);
+        if (done[static_cast<size_t>(p)] != stages)
+            return "plane " + std::to_string(p) + " ends at stage " + std::to_string(done[static_cast<size_t>(p)]);
     return "";
 }
 
-LevelKinds Alternating(bool firstMagnetic)
+StageKinds Alternating(bool firstMagnetic)
 {
-    LevelKinds m{};
-    for (size_t l = 0; l < m.size(); ++l)
-        m[l] = ((l % 2) == 1) != firstMagnetic;
+    StageKinds m{};
+    for (size_t st = 0; st < m.size(); ++st)
+        m[st] = ((st % 2) == 1) != firstMagnetic;
     return m;
 }
 
@@ -109,20 +109,20 @@ TEST(BlockSchedule, EveryPieceOnceAndNoSliceStuck)
         {101, {7, 7, 6, 6, 6, 6, 7, 6, 6, 6, 6, 7, 7, 6, 6, 7}},
     };
     for (const Split& split : splits)
-        for (int levels = 1; levels <= 16; ++levels)
+        for (int stages = 1; stages <= 16; ++stages)
             for (bool firstH : {false, true}) {
-                const std::string why = Simulate(split, Alternating(firstH), levels);
-                EXPECT_EQ(why, "") << "nx " << split.nx << ", " << split.planes.size() << " slices, " << levels
-                                   << " levels from " << (firstH ? "H" : "E");
+                const std::string why = Simulate(split, Alternating(firstH), stages);
+                EXPECT_EQ(why, "") << "nx " << split.nx << ", " << split.planes.size() << " slices, " << stages
+                                   << " stages from " << (firstH ? "H" : "E");
             }
 }
 
 TEST(BlockSchedule, WideSlicesKeepMostPiecesToThemselves)
 {
-    // 8 levels from E on 40 planes in the middle of the lattice: each level
-    // one plane fewer than the one below (H loses the top plane, E the
+    // 8 stages from E on 40 planes in the middle of the lattice: each stage
+    // one plane fewer than the one before (H loses the top plane, E the
     // lowest), so 40·8 − (0 + 1 + … + 7) pieces are the slice's own, and
-    // each level follows the one below by at most two planes.
+    // each stage follows the one before by at most two planes.
     BlockScheduler scheduler;
     std::vector<BlockPiece> pieces;
     scheduler.Schedule(200, Alternating(false).data(), 8, 80, 119, pieces);
@@ -132,9 +132,9 @@ TEST(BlockSchedule, WideSlicesKeepMostPiecesToThemselves)
     front.fill(-1);
     for (int n = 0; n < scheduler.OwnPieces(); ++n) {
         const BlockPiece& piece = pieces[static_cast<size_t>(n)];
-        front[static_cast<size_t>(piece.level)] = piece.plane;
-        if (piece.level > 0 && front[0] < 119) {
-            EXPECT_LE(front[static_cast<size_t>(piece.level) - 1] - piece.plane, 2) << "piece " << n;
+        front[static_cast<size_t>(piece.stage)] = piece.plane;
+        if (piece.stage > 0 && front[0] < 119) {
+            EXPECT_LE(front[static_cast<size_t>(piece.stage) - 1] - piece.plane, 2) << "piece " << n;
         }
     }
 }

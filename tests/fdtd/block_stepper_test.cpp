@@ -3,7 +3,7 @@
 // block, for every slice count and kernel build, from a random field, with
 // blocks of every length starting with E or with H, the boundary starting
 // before and inside a block (a stop request inside a block is in the
-// fused sweep's suite, with the other ways of sweeping).
+// fused pass's suite, with the other ways of passing over the field).
 #include <gtest/gtest.h>
 
 #include <random>
@@ -37,17 +37,17 @@ void ExpectSameBlocks(const CAParam& p, const CAData& start, int slices, const s
     ASSERT_TRUE(fast.Start(slices, UsableProcessors())) << label;
     int half = 0; // the next half step: E of step half / 2, or H when odd
     for (int length : blocks) {
-        FastHalfStep levels[FastStepper::kMaxBlockLevels];
-        for (int l = 0; l < length; ++l, ++half) {
+        FastHalfStep stages[FastStepper::kMaxBlockStages];
+        for (int s = 0; s < length; ++s, ++half) {
             const int n = half / 2;
             const bool magnetic = half % 2 == 1;
-            levels[l] = {magnetic, n, SourceS(n), SourceC(n)};
+            stages[s] = {magnetic, n, SourceS(n), SourceC(n)};
             if (magnetic)
                 ReferenceH(engine, n);
             else
                 ReferenceE(engine, n);
         }
-        fast.StepBlock(levels, length);
+        fast.StepBlock(stages, length);
         fast.StoreCells();
         const long diff = FirstDifference(refStore, fastStore);
         ASSERT_EQ(diff, -1) << label << ", block of " << length << " ending before half step " << half
@@ -58,7 +58,7 @@ void ExpectSameBlocks(const CAParam& p, const CAData& start, int slices, const s
 
 } // namespace
 
-TEST(BlockedSweeps, MatchBitForBitFromARandomField)
+TEST(BlockedPasses, MatchBitForBitFromARandomField)
 {
     const int cores = static_cast<int>(UsableProcessors().size());
     const int wide = 3 * (cores + 1) + 2;

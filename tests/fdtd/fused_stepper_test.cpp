@@ -1,5 +1,5 @@
-// The fast path with H and E in one sweep against the reference kernels: the
-// cells must agree to the last bit after every sweep, for every slice count
+// The fast path with H and E in one pass against the reference kernels: the
+// cells must agree to the last bit after every pass, for every slice count
 // and kernel build, from a random field, with the boundary starting before
 // and during the run, and when a stop request ends the run.
 #include <gtest/gtest.h>
@@ -21,10 +21,10 @@ using namespace engine_test;
 
 namespace {
 
-// `steps` steps as E(0), then H(n − 1) with E(n) in one sweep, then the last
+// `steps` steps as E(0), then H(n − 1) with E(n) in one pass, then the last
 // H alone, against the reference's halves; the cells compared after each.
-void ExpectSameSweeps(const CAParam& p, const CAData& start, int slices, int steps, FastKernelVariant variant,
-                      const std::string& label)
+void ExpectSamePasses(const CAParam& p, const CAData& start, int slices, int steps, FastKernelVariant variant,
+                       const std::string& label)
 {
     CAData refStore, fastStore;
     CopyStore(p, start, refStore);
@@ -51,7 +51,7 @@ void ExpectSameSweeps(const CAParam& p, const CAData& start, int slices, int ste
         ReferenceH(engine, n - 1);
         ReferenceE(engine, n);
         fast.StepHE(n - 1, SourceS(n), SourceC(n));
-        if (!compare("sweep into step", n))
+        if (!compare("pass into step", n))
             return;
     }
     ReferenceH(engine, steps - 1);
@@ -62,11 +62,11 @@ void ExpectSameSweeps(const CAParam& p, const CAData& start, int slices, int ste
 
 } // namespace
 
-TEST(FusedSweep, MatchesReferenceBitForBitFromARandomField)
+TEST(FusedPass, MatchesReferenceBitForBitFromARandomField)
 {
     // The smallest grid the fast path takes, the smallest a case may have,
     // dipoles next to the low and high x faces (source on the planes that
-    // the sweep treats specially) and uneven sizes.
+    // the fused pass treats specially) and uneven sizes.
     const int cores = static_cast<int>(UsableProcessors().size());
     const int wide = 3 * (cores + 1) + 2;
     const GridCase cases[] = {
@@ -77,20 +77,20 @@ TEST(FusedSweep, MatchesReferenceBitForBitFromARandomField)
         {"24x17x9 uneven", 24, 17, 9, 11, 3, 4},
         {"wide", wide, 5, 4, wide - 2, 2, 1},
     };
-    // The boundary from the start, and from step 3 on (the first sweep with
+    // The boundary from the start, and from step 3 on (the first pass with
     // it carries H without and E with the boundary).
     std::mt19937 rng(20261218);
     ForEachRandomCase(cases, {-1, 2}, {1, 2, 3, 4, 5, 7, cores + 1}, rng,
                       [&](const CAParam& p, const CAData& start, int slices, FastKernelVariant variant,
                           const std::string& label) {
-                          ExpectSameSweeps(p, start, slices, 7, variant, label);
+                          ExpectSamePasses(p, start, slices, 7, variant, label);
                           return !HasFailure();
                       });
 }
 
-TEST(FastSweeps, RunThroughTheStepperMatchesReferenceAlsoWhenStopped)
+TEST(FastPasses, RunThroughTheStepperMatchesReferenceAlsoWhenStopped)
 {
-    // The time loop's calls on the stepper, with two sweeps a step, one, and
+    // The time loop's calls on the stepper, with two passes a step, one, and
     // blocks of steps (the last one short), to the end and with a stop
     // request seen after the E half of a step (which leaves H of that step
     // undone, as the reference does): for blocks at the first step of the
@@ -101,12 +101,12 @@ TEST(FastSweeps, RunThroughTheStepperMatchesReferenceAlsoWhenStopped)
     p.m_dipoleZ = 4;
     std::mt19937 rng(5);
     const int steps = 2 * kBlockSteps + 1;
-    const char* names[] = {"two sweeps", "one sweep", "blocks"};
-    for (FastSweeps sweeps : {FastSweeps::Split, FastSweeps::Fused, FastSweeps::Blocked})
+    const char* names[] = {"two passes", "one pass", "blocks"};
+    for (FastPasses passes : {FastPasses::Split, FastPasses::Fused, FastPasses::Blocked})
         for (int stopAt : {-1, kBlockSteps, kBlockSteps + 2})
             for (int abcStart : {-1, 3})
                 for (int threads : {1, 4}) {
-                    const std::string label = std::string(names[static_cast<int>(sweeps)]) + ", stop at " +
+                    const std::string label = std::string(names[static_cast<int>(passes)]) + ", stop at " +
                                               std::to_string(stopAt) + ", abcStart " + std::to_string(abcStart) + ", " +
                                               std::to_string(threads) + " threads";
                     CAData start, refStore, fastStore;
@@ -118,13 +118,13 @@ TEST(FastSweeps, RunThroughTheStepperMatchesReferenceAlsoWhenStopped)
                     engine.m_data = &refStore;
                     std::atomic<bool> stop{false};
                     auto stepper = StartFastStepper(p, fastStore, FastStart::CopyCells, threads, stop,
-                                                    PreferredFastKernels(), sweeps);
+                                                    PreferredFastKernels(), passes);
                     ASSERT_TRUE(stepper) << label;
-                    EXPECT_EQ(stepper->Describe().find("one sweep") != std::string::npos,
-                              sweeps == FastSweeps::Fused)
+                    EXPECT_EQ(stepper->Describe().find("one pass") != std::string::npos,
+                              passes == FastPasses::Fused)
                         << stepper->Describe();
                     EXPECT_EQ(stepper->Describe().find("blocks of") != std::string::npos,
-                              sweeps == FastSweeps::Blocked)
+                              passes == FastPasses::Blocked)
                         << stepper->Describe();
                     for (int n = 0; n < steps; ++n) {
                         ReferenceE(engine, n);

@@ -434,18 +434,18 @@ TEST(RunControl, DestroyingTheEngineEndsItsRun)
 TEST(RunControl, FastPathGivesTheReferenceCells)
 {
     // A whole run from the zero grid, with the source and the boundary's
-    // start step, in each way of sweeping the field.
+    // start step, in each way of passing over the field.
     Bench ref(SmallCase(40));
     RunToEnd(ref);
-    for (FastSweeps sweeps : {FastSweeps::Split, FastSweeps::Fused, FastSweeps::Blocked})
+    for (FastPasses passes : {FastPasses::Split, FastPasses::Fused, FastPasses::Blocked})
         for (int threads : {1, 2, 5}) {
             Bench fast(SmallCase(40));
             fast.engine.m_kernelPath = KernelPath::Fast;
             fast.engine.m_threadLimit = threads;
-            fast.engine.m_fastSweeps = sweeps;
+            fast.engine.m_fastPasses = passes;
             RunToEnd(fast);
             EXPECT_TRUE(SameCells(ref.data, fast.data))
-                << "sweeps " << static_cast<int>(sweeps) << ", " << threads << " threads";
+                << "passes " << static_cast<int>(passes) << ", " << threads << " threads";
         }
 }
 

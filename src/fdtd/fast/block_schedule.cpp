@@ -10,10 +10,10 @@
 // with the x face done with plane nx: so H of planes nx − 2 and nx − 1 also
 // wait for E of plane nx (E of plane 0 is finished by plane 1, which they
 // read anyway).
-// The planes a piece overwrites are read on the level below only by pieces
+// The planes a piece overwrites are read in the stage before only by pieces
 // in the same lists, so these lists also keep every value alive as long as
 // it is read.
-int PrevLevelPlanes(int nx, bool magnetic, int p, int out[4])
+int PrevStagePlanes(int nx, bool magnetic, int p, int out[4])
 {
     int n = 0;
     if (!magnetic) {
@@ -35,9 +35,9 @@ int PrevLevelPlanes(int nx, bool magnetic, int p, int out[4])
 }
 
 // The x face at x = 0 is applied with plane 1 and reads plane 0 of the same
-// level (its snapshot); the one at x = nx with plane nx (E) or nx − 1 (H),
+// stage (its snapshot); the one at x = nx with plane nx (E) or nx − 1 (H),
 // reading the plane below.
-int SameLevelPlanes(int nx, bool magnetic, int p, int out[1])
+int SameStagePlanes(int nx, bool magnetic, int p, int out[1])
 {
     if (p == 1) {
         out[0] = 0;
@@ -50,60 +50,60 @@ int SameLevelPlanes(int nx, bool magnetic, int p, int out[1])
     return 0;
 }
 
-void BlockScheduler::Schedule(int nx, const bool* magnetic, int levels, int lo, int hi,
+void BlockScheduler::Schedule(int nx, const bool* magnetic, int stages, int lo, int hi,
                               std::vector<BlockPiece>& pieces)
 {
     pieces.clear();
     m_own = 0;
     const int width = hi - lo + 1;
-    if (levels <= 0 || width <= 0)
+    if (stages <= 0 || width <= 0)
         return;
-    const size_t cells = static_cast<size_t>(levels) * static_cast<size_t>(width);
+    const size_t cells = static_cast<size_t>(stages) * static_cast<size_t>(width);
     m_inside.assign(cells, 0);
     m_done.assign(cells, 0);
-    m_next.assign(static_cast<size_t>(levels), lo);
-    auto at = [&](int level, int p) { return static_cast<size_t>(level) * width + (p - lo); };
-    auto ownsAll = [&](int level, const int* planes, int count, const std::vector<uint8_t>& set) {
+    m_next.assign(static_cast<size_t>(stages), lo);
+    auto at = [&](int stage, int p) { return static_cast<size_t>(stage) * width + (p - lo); };
+    auto ownsAll = [&](int stage, const int* planes, int count, const std::vector<uint8_t>& set) {
         for (int d = 0; d < count; ++d) {
             const int q = planes[d];
-            if (q < lo || q > hi || !set[at(level, q)])
+            if (q < lo || q > hi || !set[at(stage, q)])
                 return false;
         }
         return true;
     };
 
-    // The trapezoid: on the first level every plane of the slice (the level
-    // below is the previous block's, all final); above it the planes whose
-    // dependencies all lie in the trapezoid.
+    // The trapezoid: in the first stage every plane of the slice (the stage
+    // before it is the previous block's, all final); in each later one the
+    // planes whose dependencies all lie in the trapezoid.
     for (int p = lo; p <= hi; ++p)
         m_inside[at(0, p)] = 1;
-    for (int l = 1; l < levels; ++l)
+    for (int s = 1; s < stages; ++s)
         for (int p = lo; p <= hi; ++p) {
             int prev[4], same[1];
-            const int np = PrevLevelPlanes(nx, magnetic[l], p, prev);
-            const int ns = SameLevelPlanes(nx, magnetic[l], p, same);
-            m_inside[at(l, p)] = ownsAll(l - 1, prev, np, m_inside) && ownsAll(l, same, ns, m_inside);
+            const int np = PrevStagePlanes(nx, magnetic[s], p, prev);
+            const int ns = SameStagePlanes(nx, magnetic[s], p, same);
+            m_inside[at(s, p)] = ownsAll(s - 1, prev, np, m_inside) && ownsAll(s, same, ns, m_inside);
         }
 
-    // Its wavefront: in each round every level takes its next plane if what
+    // Its wavefront: in each round every stage takes its next plane if what
     // that needs is already ordered.
     for (bool more = true; more;) {
         more = false;
         bool progress = false;
-        for (int l = 0; l < levels; ++l) {
-            int& p = m_next[static_cast<size_t>(l)];
-            while (p <= hi && !m_inside[at(l, p)])
+        for (int s = 0; s < stages; ++s) {
+            int& p = m_next[static_cast<size_t>(s)];
+            while (p <= hi && !m_inside[at(s, p)])
                 ++p;
             if (p > hi)
                 continue;
             more = true;
             int prev[4], same[1];
-            const int np = l > 0 ? PrevLevelPlanes(nx, magnetic[l], p, prev) : 0;
-            const int ns = SameLevelPlanes(nx, magnetic[l], p, same);
-            if ((l > 0 && !ownsAll(l - 1, prev, np, m_done)) || !ownsAll(l, same, ns, m_done))
+            const int np = s > 0 ? PrevStagePlanes(nx, magnetic[s], p, prev) : 0;
+            const int ns = SameStagePlanes(nx, magnetic[s], p, same);
+            if ((s > 0 && !ownsAll(s - 1, prev, np, m_done)) || !ownsAll(s, same, ns, m_done))
                 continue;
-            pieces.push_back({p, l});
-            m_done[at(l, p)] = 1;
+            pieces.push_back({p, s});
+            m_done[at(s, p)] = 1;
             ++p;
             progress = true;
         }
@@ -112,10 +112,10 @@ void BlockScheduler::Schedule(int nx, const bool* magnetic, int levels, int lo, 
     }
     m_own = static_cast<int>(pieces.size());
 
-    // The rest, level by level, each in increasing x (a piece's same-level
+    // The rest, stage by stage, each in increasing x (a piece's same-stage
     // dependency is the plane below it).
-    for (int l = 1; l < levels; ++l)
+    for (int s = 1; s < stages; ++s)
         for (int p = lo; p <= hi; ++p)
-            if (!m_inside[at(l, p)])
-                pieces.push_back({p, l});
+            if (!m_inside[at(s, p)])
+                pieces.push_back({p, s});
 }

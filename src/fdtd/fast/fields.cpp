@@ -12,8 +12,8 @@
 namespace {
 constexpr size_t kAlign = 64;
 // Blocks from this size on are mapped directly, so that they can be backed
-// by huge pages (the field arrays are swept every half step) and their pages
-// are given memory by the thread that first writes them.
+// by huge pages (every half step reads the field arrays end to end) and their
+// pages are given memory by the thread that first writes them.
 constexpr size_t kMapThreshold = size_t{4} << 20;
 // Floats between two writes that give a fresh array its pages (one a page).
 constexpr int64_t kPageFloats = 4096 / sizeof(float);

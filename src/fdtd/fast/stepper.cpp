@@ -1,6 +1,6 @@
 // The fast path of a run.
 //
-// Slices are contiguous ranges of node planes i over 0 … nx, swept in
+// Slices are contiguous ranges of node planes i over 0 … nx, each taken in
 // increasing i. In the E pass a slice does, plane by plane: the snapshot of
 // the plane's face values (boundary steps only), the E update, the source
 // components lying in the plane (in table order), and the y and z faces of
@@ -24,8 +24,8 @@
 // processor shared with another program gets fewer planes).
 //
 // The same plane operations also make the two other ways of going over the
-// field: H of one step with E of the next in one sweep (SliceHE), and blocks
-// of several half steps in one pass (SliceBlock, in the order block_schedule
+// field: H of one step with E of the next in one pass (SliceHE), and blocks
+// of several half steps (stages) in one pass (SliceBlock, in the order block_schedule
 // gives), each plane operation waiting only for the planes it needs.
 #include "fdtd/fast/stepper.h"
 
@@ -75,12 +75,12 @@ struct FastStepper::Impl {
         const size_t na = static_cast<size_t>(fields.lat.na);
         planeDone = std::make_unique<PlaneDone[]>(na);
         for (size_t p = 0; p < na; ++p)
-            planeDone[p].levels.store(levelsBefore, std::memory_order_relaxed);
+            planeDone[p].stages.store(stagesBefore, std::memory_order_relaxed);
         blockPieces.resize(sliceCount);
         schedulers.resize(sliceCount);
         sliceWait = std::make_unique<SliceWait[]>(sliceCount);
         for (auto& pieces : blockPieces)
-            pieces.reserve(na * FastStepper::kMaxBlockLevels);
+            pieces.reserve(na * FastStepper::kMaxBlockStages);
     }
 
     void PlaceSource(int i, int j, int k);
@@ -129,32 +129,32 @@ struct FastStepper::Impl {
     // The pass being run; written by the run thread before the workers start.
     Pass pass = Pass::E;
     bool boundaryStep = false;
-    bool boundaryStepH = false; // of the H half in a sweep for H and E
+    bool boundaryStepH = false; // of the H half in a fused pass (H, then E)
 
-    // Sweeps for H and E: per slice, the number of the last sweep in which
-    // H of its highest plane is final (read by the next slice before it
-    // updates E of its lowest plane). Sized by Start.
+    // Fused passes (H, then E): per slice, the number of the last fused pass
+    // in which H of its highest plane is final (read by the next slice before
+    // it updates E of its lowest plane). Sized by Start.
     struct alignas(64) EdgeReady {
-        std::atomic<int64_t> sweep{0};
+        std::atomic<int64_t> fusedPass{0};
     };
     std::unique_ptr<EdgeReady[]> edgeReady = std::make_unique<EdgeReady[]>(1);
-    int64_t sweep = 0;
+    int64_t fusedPass = 0;
 
-    // Blocks: the levels of the block being run, and per node plane the
-    // number of levels done since the stepper was made (every plane holds
-    // `levelsBefore` between blocks). Per slice its pieces and their
+    // Blocks: the stages of the block being run, and per node plane the
+    // number of stages done since the stepper was made (every plane holds
+    // `stagesBefore` between blocks). Per slice its pieces and their
     // scheduler, kept from block to block.
-    struct BlockLevel {
+    struct BlockStage {
         bool abc = false;
         float source[12] = {};
     };
     struct alignas(64) PlaneDone {
-        std::atomic<int64_t> levels{0};
+        std::atomic<int64_t> stages{0};
     };
-    BlockLevel blockLevels[FastStepper::kMaxBlockLevels];
-    bool blockMagnetic[FastStepper::kMaxBlockLevels] = {}; // per level: an H half
+    BlockStage blockStages[FastStepper::kMaxBlockStages];
+    bool blockMagnetic[FastStepper::kMaxBlockStages] = {}; // per stage: an H half
     int blockCount = 0;
-    int64_t levelsBefore = 0;
+    int64_t stagesBefore = 0;
     std::unique_ptr<PlaneDone[]> planeDone;
     std::vector<std::vector<BlockPiece>> blockPieces;
     std::vector<BlockScheduler> schedulers;
@@ -331,7 +331,7 @@ void FastStepper::Impl::SliceH(const SliceRange& r, const std::atomic<bool>& sto
     }
 }
 
-// H of step n and E of step n + 1 in one sweep over the slice's planes, in
+// H of step n and E of step n + 1 in one pass over the slice's planes, in
 // increasing i, each plane's operations exactly those of the two passes:
 // - H of plane p reads E of planes p and p + 1, which stay at step n until
 //   E of plane p is updated after it (and the next slice updates its lowest
@@ -350,7 +350,7 @@ void FastStepper::Impl::SliceHE(int slice, const SliceRange& r, const std::atomi
     const bool abcH = boundaryStepH, abcE = boundaryStep;
     if (!last) {
         PlaneH(r.hi, abcH);
-        edgeReady[slice].sweep.store(sweep, std::memory_order_release);
+        edgeReady[slice].fusedPass.store(fusedPass, std::memory_order_release);
     }
     int q = first ? r.lo : r.lo + 1; // the next E plane
     const int hEnd = last ? r.hi : r.hi - 1;
@@ -367,7 +367,7 @@ void FastStepper::Impl::SliceHE(int slice, const SliceRange& r, const std::atomi
         PlaneE(q, abcE, sourceValue);
     if (first)
         return;
-    for (int spins = 0; edgeReady[slice - 1].sweep.load(std::memory_order_acquire) < sweep; ++spins) {
+    for (int spins = 0; edgeReady[slice - 1].fusedPass.load(std::memory_order_acquire) < fusedPass; ++spins) {
         if (stop.load(std::memory_order_relaxed))
             return; // the workers are being ended
         if (spins < 4096)
@@ -378,21 +378,21 @@ void FastStepper::Impl::SliceHE(int slice, const SliceRange& r, const std::atomi
     PlaneE(r.lo, abcE, sourceValue);
 }
 
-// Waits until the planes the piece depends on have reached its level (those
+// Waits until the planes the piece depends on have reached its stage (those
 // of its own slice always have); false when the workers are being ended.
 bool FastStepper::Impl::AwaitPlanes(const BlockPiece& piece, bool magnetic, const std::atomic<bool>& stop,
                                     double& waited) const
 {
     const int nx = fields.lat.nx;
     int prev[4], same[1];
-    const int np = piece.level > 0 ? PrevLevelPlanes(nx, magnetic, piece.plane, prev) : 0;
-    const int ns = SameLevelPlanes(nx, magnetic, piece.plane, same);
-    auto reached = [&](int plane, int64_t levels) {
-        const std::atomic<int64_t>& done = planeDone[plane].levels;
-        if (done.load(std::memory_order_acquire) >= levels)
+    const int np = piece.stage > 0 ? PrevStagePlanes(nx, magnetic, piece.plane, prev) : 0;
+    const int ns = SameStagePlanes(nx, magnetic, piece.plane, same);
+    auto reached = [&](int plane, int64_t stages) {
+        const std::atomic<int64_t>& done = planeDone[plane].stages;
+        if (done.load(std::memory_order_acquire) >= stages)
             return true;
         const auto since = std::chrono::steady_clock::now();
-        for (int spins = 0; done.load(std::memory_order_acquire) < levels; ++spins) {
+        for (int spins = 0; done.load(std::memory_order_acquire) < stages; ++spins) {
             if (stop.load(std::memory_order_relaxed))
                 return false;
             if (spins < 4096)
@@ -403,7 +403,7 @@ bool FastStepper::Impl::AwaitPlanes(const BlockPiece& piece, bool magnetic, cons
         waited += std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
         return true;
     };
-    const int64_t base = levelsBefore + piece.level;
+    const int64_t base = stagesBefore + piece.stage;
     for (int d = 0; d < np; ++d)
         if (!reached(prev[d], base))
             return false;
@@ -421,15 +421,15 @@ void FastStepper::Impl::SliceBlock(int slice, const SliceRange& r, const std::at
     schedulers[static_cast<size_t>(slice)].Schedule(fields.lat.nx, blockMagnetic, blockCount, r.lo, r.hi, pieces);
     double waited = 0;
     for (const BlockPiece& piece : pieces) {
-        const BlockLevel& level = blockLevels[piece.level];
-        const bool magnetic = blockMagnetic[piece.level];
+        const BlockStage& stage = blockStages[piece.stage];
+        const bool magnetic = blockMagnetic[piece.stage];
         if (!AwaitPlanes(piece, magnetic, stop, waited))
             break;
         if (magnetic)
-            PlaneH(piece.plane, level.abc);
+            PlaneH(piece.plane, stage.abc);
         else
-            PlaneE(piece.plane, level.abc, level.source);
-        planeDone[piece.plane].levels.store(levelsBefore + piece.level + 1, std::memory_order_release);
+            PlaneE(piece.plane, stage.abc, stage.source);
+        planeDone[piece.plane].stages.store(stagesBefore + piece.stage + 1, std::memory_order_release);
     }
     sliceWait[static_cast<size_t>(slice)].seconds = waited;
 }
@@ -498,7 +498,7 @@ bool FastStepper::Start(int slices, const std::vector<int>& processors)
     d.proposed.assign(n, SliceRange{});
     d.balancing = true;
     d.edgeReady = std::make_unique<Impl::EdgeReady[]>(n);
-    d.sweep = 0;
+    d.fusedPass = 0;
     d.PrepareBlocks(n);
     const int count = static_cast<int>(n);
     if (count > 1 && !d.pool.Start(count, processors, &Impl::Body, &d)) {
@@ -537,37 +537,37 @@ void FastStepper::StepHE(int nH, float S, float C)
     d.boundaryStepH = nH > d.data.m_abcStart;
     d.boundaryStep = nH + 1 > d.data.m_abcStart;
     d.SetSourceValues(S, C, d.sourceValue);
-    ++d.sweep;
+    ++d.fusedPass;
     d.RunPass(Pass::HE);
     d.Measure();
-    d.Measure(); // one sweep stands for both passes of the balance
+    d.Measure(); // one fused pass stands for both passes of the balance
     d.Rebalance();
 }
 
-void FastStepper::StepBlock(const FastHalfStep* levels, int count)
+void FastStepper::StepBlock(const FastHalfStep* stages, int count)
 {
     Impl& d = *m_impl;
     if (count <= 0)
         return;
-    if (count > kMaxBlockLevels)
+    if (count > kMaxBlockStages)
         throw std::invalid_argument("block too long");
-    for (int l = 1; l < count; ++l)
-        if (levels[l].magnetic == levels[l - 1].magnetic)
-            throw std::invalid_argument("block levels must alternate between E and H");
+    for (int s = 1; s < count; ++s)
+        if (stages[s].magnetic == stages[s - 1].magnetic)
+            throw std::invalid_argument("block stages must alternate between E and H");
     d.Load();
-    for (int l = 0; l < count; ++l) {
-        Impl::BlockLevel& level = d.blockLevels[l];
-        level.abc = levels[l].n > d.data.m_abcStart;
-        d.blockMagnetic[l] = levels[l].magnetic;
-        if (!levels[l].magnetic)
-            d.SetSourceValues(levels[l].S, levels[l].C, level.source);
+    for (int s = 0; s < count; ++s) {
+        Impl::BlockStage& stage = d.blockStages[s];
+        stage.abc = stages[s].n > d.data.m_abcStart;
+        d.blockMagnetic[s] = stages[s].magnetic;
+        if (!stages[s].magnetic)
+            d.SetSourceValues(stages[s].S, stages[s].C, stage.source);
     }
     d.blockCount = count;
     if (d.pool.Count() > 0)
         d.RunPass(Pass::Block);
     else // no workers (any more): one slice of all planes, none to wait for
         d.SliceBlock(0, SliceRange{0, d.fields.lat.nx}, d.neverStop);
-    d.levelsBefore += count;
+    d.stagesBefore += count;
     d.Measure(true);
     d.Measure(true); // one pass stands for both of the balance
     d.Rebalance();

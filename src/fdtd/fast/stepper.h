@@ -11,7 +11,7 @@
 class CAParam;
 class CAData;
 
-// One level of a block: the E half (with its source values) or the H half
+// One stage of a block: the E half (with its source values) or the H half
 // of step n.
 struct FastHalfStep {
     bool magnetic = false;
@@ -51,18 +51,18 @@ public:
     void StepH(int n);
 
     // The H half of step nH and the E half of step nH + 1 (source S, C) in
-    // one sweep over the field: the same cells as StepH(nH) followed by
+    // one pass over the field: the same cells as StepH(nH) followed by
     // StepE(nH + 1, S, C), with about two thirds of the memory traffic.
     void StepHE(int nH, float S, float C);
 
-    // The longest block StepBlock takes.
-    static constexpr int kMaxBlockLevels = 16;
-    // `count` half steps (1 … kMaxBlockLevels, alternating E and H, in time
+    // The longest block StepBlock takes, in stages (half steps).
+    static constexpr int kMaxBlockStages = 16;
+    // `count` stages (1 … kMaxBlockStages, alternating E and H, in time
     // order) in one pass over the field: each slice takes its planes through
     // all of them while they are in the cache, so that a plane comes from
     // memory about once per block instead of once per half step. The same
     // cells as the half steps one by one.
-    void StepBlock(const FastHalfStep* levels, int count);
+    void StepBlock(const FastHalfStep* stages, int count);
 
     // Ends the workers (after the last step). Idempotent.
     void Stop();
