@@ -7,31 +7,31 @@
 // The run thread computes every operation itself.
 class ReferenceStepper : public IStepper {
 public:
-    explicit ReferenceStepper(CFDTD& engine) : m_e(engine) {}
+    explicit ReferenceStepper(CFDTD& engine) : m_engine(engine) {}
 
     bool StepE(int n, float S, float C) override
     {
         if (Boundary(n))
-            m_e.SaveFaceHistory();
-        m_e.UpdateE();
-        m_e.ApplySource(S, C);
+            m_engine.SaveFaceHistory();
+        m_engine.UpdateE();
+        m_engine.ApplySource(S, C);
         if (Boundary(n))
-            m_e.ApplyBoundaryE();
+            m_engine.ApplyBoundaryE();
         return true;
     }
     bool StepH(int n) override
     {
-        m_e.UpdateH();
+        m_engine.UpdateH();
         if (Boundary(n))
-            m_e.ApplyBoundaryH();
+            m_engine.ApplyBoundaryH();
         return true;
     }
     void Finish() override {}
     std::string Describe() const override { return "reference"; }
 
 protected:
-    bool Boundary(int n) const { return n > m_e.m_data->m_abcStart; }
-    CFDTD& m_e;
+    bool Boundary(int n) const { return n > m_engine.m_data->m_abcStart; }
+    CFDTD& m_engine;
 };
 
 // The updates split over the E pair and the H pair of workers; a stop
@@ -43,25 +43,25 @@ public:
     bool StepE(int n, float S, float C) override
     {
         if (Boundary(n))
-            m_e.SaveFaceHistory();
-        m_e.WorkerPass(0);
-        if (m_e.m_stopRequest)
+            m_engine.SaveFaceHistory();
+        m_engine.WorkerPass(0);
+        if (m_engine.m_stopRequest)
             return false;
-        m_e.ApplySource(S, C);
+        m_engine.ApplySource(S, C);
         if (Boundary(n))
-            m_e.ApplyBoundaryE();
+            m_engine.ApplyBoundaryE();
         return true;
     }
     bool StepH(int n) override
     {
-        m_e.WorkerPass(2);
-        if (m_e.m_stopRequest)
+        m_engine.WorkerPass(2);
+        if (m_engine.m_stopRequest)
             return false;
         if (Boundary(n))
-            m_e.ApplyBoundaryH();
+            m_engine.ApplyBoundaryH();
         return true;
     }
-    void Finish() override { m_e.StopWorkers(); }
+    void Finish() override { m_engine.StopWorkers(); }
     std::string Describe() const override { return "reference, 4 workers"; }
 };
 
