@@ -7,9 +7,10 @@
 #include "fdtd/fdtd.h"
 
 namespace {
-// The grid and its sizes for one pass; `stop` (may be null) is looked at
-// after every outer row.
-struct Sweep {
+// The grid and its sizes for one pass, and the loop nests of the updates:
+// four for E and four for H, numbered in the order a full update runs them.
+// `stop` (may be null) is looked at after every outer row.
+struct LoopNests {
     CAData& d;
     int nx, ny, nz;
     const std::atomic<bool>* stop;
@@ -49,7 +50,7 @@ struct Sweep {
             + L(k).daZ * C(i, j, k).hz;
     }
 
-    // E sweep 1: ex on the plane i = 0.
+    // E nest 1: ex on the plane i = 0.
     bool E1() const
     {
         for (int j = 1; j <= ny - 1; ++j) {
@@ -60,7 +61,7 @@ struct Sweep {
         }
         return true;
     }
-    // E sweeps 2, 3 and 4 for i = i0 … i1.
+    // E nests 2, 3 and 4 for i = i0 … i1.
     bool E234(int i0, int i1) const
     {
         for (int i = i0; i <= i1; ++i) { // ey on the plane j = 0
@@ -88,7 +89,7 @@ struct Sweep {
         }
         return true;
     }
-    // H sweep 1: hx on the plane i = nx.
+    // H nest 1: hx on the plane i = nx.
     bool H1() const
     {
         for (int j = 0; j <= ny - 1; ++j) {
@@ -99,7 +100,7 @@ struct Sweep {
         }
         return true;
     }
-    // H sweeps 2, 3 and 4 for i = i0 … i1.
+    // H nests 2, 3 and 4 for i = i0 … i1.
     bool H234(int i0, int i1) const
     {
         for (int i = i0; i <= i1; ++i) { // hy on the plane j = ny
@@ -132,31 +133,31 @@ struct Sweep {
 
 void CFDTD::UpdateE()
 {
-    const Sweep s{*m_data, m_param->m_xCells, m_param->m_yCells, m_param->m_zCells, nullptr};
-    s.E1();
-    s.E234(1, s.nx - 1);
+    const LoopNests nests{*m_data, m_param->m_xCells, m_param->m_yCells, m_param->m_zCells, nullptr};
+    nests.E1();
+    nests.E234(1, nests.nx - 1);
 }
 
 void CFDTD::UpdateH()
 {
-    const Sweep s{*m_data, m_param->m_xCells, m_param->m_yCells, m_param->m_zCells, nullptr};
-    s.H1();
-    s.H234(0, s.nx - 1);
+    const LoopNests nests{*m_data, m_param->m_xCells, m_param->m_yCells, m_param->m_zCells, nullptr};
+    nests.H1();
+    nests.H234(0, nests.nx - 1);
 }
 
 bool CFDTD::RunHalf(int w)
 {
-    const Sweep s{*m_data, m_param->m_xCells, m_param->m_yCells, m_param->m_zCells, &m_workers[w].m_stop};
-    const int h = s.nx / 2;
+    const LoopNests nests{*m_data, m_param->m_xCells, m_param->m_yCells, m_param->m_zCells, &m_workers[w].m_stop};
+    const int h = nests.nx / 2;
     switch (w) {
     case 0: // the whole ex plane i = 0, then the lower x half
-        return s.E1() && s.E234(1, h - 1);
+        return nests.E1() && nests.E234(1, h - 1);
     case 1:
-        return s.E234(h, s.nx - 1);
+        return nests.E234(h, nests.nx - 1);
     case 2:
-        return s.H234(0, h - 1);
+        return nests.H234(0, h - 1);
     default: // the whole hx plane i = nx, then the upper x half
-        return s.H1() && s.H234(h, s.nx - 1);
+        return nests.H1() && nests.H234(h, nests.nx - 1);
     }
 }
 
