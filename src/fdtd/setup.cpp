@@ -35,31 +35,37 @@ bool CFDTD::Setup()
     d.m_dt = dx / kTwoC0;
 
     // Vertical reach of the dipole: the distance to the farther of top and bottom.
-    const int kd = p.m_dipoleZ;
-    const int e = kd < (nz - 1) / 2 ? nz - 1 - kd : kd;
+    const int dipoleLevel = p.m_dipoleZ;
+    const int reach = dipoleLevel < (nz - 1) / 2 ? nz - 1 - dipoleLevel : dipoleLevel;
 
-    // Light travel steps across the box diagonal (double precision).
-    const int64_t sumSq = int64_t{nx + 1} * (nx + 1) + int64_t{ny + 1} * (ny + 1) + int64_t{2 * e} * (2 * e);
-    const double D = std::sqrt(static_cast<double>(sumSq));
+    // Light travel steps (double precision) from the dipole, which sits in
+    // the middle of x and y, to the farthest corner of the grid: half the
+    // diagonal of a box as wide as the grid and twice the reach tall, times
+    // dx, over the c0·dt a step covers (half a cell). The +1.0 + 0.5 under
+    // the floor is that time rounded to the nearest step and one step more:
+    // at least half a step past the time the front reaches the corner.
+    const int64_t sumSq =
+        int64_t{nx + 1} * (nx + 1) + int64_t{ny + 1} * (ny + 1) + int64_t{2 * reach} * (2 * reach);
+    const double diagonal = std::sqrt(static_cast<double>(sumSq));
     const float c0dt = kC0 * d.m_dt;
-    const double n1 = std::floor(D * 0.5 * dx / c0dt + 1.0 + 0.5);
+    const double travelSteps = std::floor(diagonal * 0.5 * dx / c0dt + 1.0 + 0.5);
 
     // Soil correction: the part of the dipole's height that lies in the soil
-    // travels at the soil's slower speed. Validation keeps the dipole above
-    // the soil (kd >= Soil top >= 1); the guard only keeps a hand-made case
-    // from dividing by zero.
+    // travels at the soil's slower speed (its refractive index nSoil).
+    // Validation keeps the dipole above the soil (dipoleLevel >= Soil top
+    // >= 1); the guard only keeps a hand-made case from dividing by zero.
     const CLayer& soil = p.m_layers[kSoil];
-    const double r = kd > 0 ? static_cast<double>(soil.m_topCell) / kd : 1.0;
+    const double soilShare = dipoleLevel > 0 ? static_cast<double>(soil.m_topCell) / dipoleLevel : 1.0;
     const double nSoil = std::sqrt(static_cast<double>(soil.m_epsR * soil.m_muR));
-    const double n2 = std::floor(nSoil * (n1 * r) + (1.0 - r) * n1 + 0.5);
+    const double soilSteps = std::floor(nSoil * (travelSteps * soilShare) + (1.0 - soilShare) * travelSteps + 0.5);
 
     // Steep dipoles need longer: up to twice the steps at 90°.
     const double theta = p.m_inclinationRad;
-    const double n3 = std::floor(n2 * (std::max(0.0, theta - kTheta75) / kTheta15 + 1.0) + 0.5);
+    const double inclinedSteps = std::floor(soilSteps * (std::max(0.0, theta - kTheta75) / kTheta15 + 1.0) + 0.5);
 
-    p.m_stepCount = static_cast<int32_t>(n3);
+    p.m_stepCount = static_cast<int32_t>(inclinedSteps);
 
-    d.m_abcStart = nz - e - 3;
+    d.m_abcStart = nz - reach - 3;
     if (d.m_abcStart < 0) {
         if (m_messages) {
             m_messages->Show("The number of ABC steps is < 0.");
@@ -75,21 +81,23 @@ bool CFDTD::Setup()
     }
 
     // Boundary table: every level takes the layer above it on an interface.
+    // From the distance a wave of the layer travels in one step: the Mur
+    // coefficient and the Courant number of that layer.
     LevelBoundary* abc = d.m_levelAbc;
     LevelBoundary last{0.0f, 0.0f};
-    int L = 0;
+    int level = 0;
     for (const CLayer& layer : p.m_layers) {
         if (!Present(layer))
             continue;
-        const float n = static_cast<float>(std::sqrt(static_cast<double>(layer.m_muR * layer.m_epsR)));
-        const float w = (kC0 / n) * d.m_dt;
-        last.mur = (w - dx) / (w + dx);
-        last.courant = w / dx;
-        while (L < layer.m_topCell && L <= nz)
-            abc[L++] = last;
+        const float index = static_cast<float>(std::sqrt(static_cast<double>(layer.m_muR * layer.m_epsR)));
+        const float stepTravel = (kC0 / index) * d.m_dt;
+        last.mur = (stepTravel - dx) / (stepTravel + dx);
+        last.courant = stepTravel / dx;
+        while (level < layer.m_topCell && level <= nz)
+            abc[level++] = last;
     }
-    if (L <= nz)
-        abc[L] = last;
+    if (level <= nz)
+        abc[level] = last;
 
     m_step = 0;
     return true;
@@ -104,7 +112,13 @@ bool CFDTD::ComputeCoefficients()
     const float dx = p.m_cellSize;
 
     // Plain layer values; the level equal to a layer's top holds that layer.
-    int L = 0;
+    // σm is not a property of the layers (snow, soil and air have no magnetic
+    // loss, and the case has no input for it): it is 1 Ω/m in every layer, a
+    // small uniform damping of H, b = σm·dt/2μ = σm·dx/(4·η0·μr) with
+    // η0 = c0·μ0 ≈ 377 Ω, about 6.6·10⁻⁵ for 10 cm cells. Being the same in
+    // every layer, it gives layers of equal μr (all of them by default) the
+    // same H coefficients, which the interface mean below leaves unchanged.
+    int level = 0;
     for (const CLayer& layer : p.m_layers) {
         if (!Present(layer))
             continue;
@@ -116,8 +130,8 @@ bool CFDTD::ComputeCoefficients()
         const float b = (sigmaM * dt) / (mu + mu);
         const float da = (1.0f - b) / (1.0f + b);
         const float db = (dt / (mu * dx)) / (1.0f + b);
-        while (L <= layer.m_topCell && L <= nz) {
-            LevelCoefficients& c = coef[L++];
+        while (level <= layer.m_topCell && level <= nz) {
+            LevelCoefficients& c = coef[level++];
             c.caX = c.caY = c.caZ = ca;
             c.cbX = c.cbY = c.cbZ = cb;
             c.daX = c.daY = c.daZ = da;
