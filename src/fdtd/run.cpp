@@ -7,6 +7,13 @@
 #include "fdtd/stepper.h"
 #include "platform/threads.h"
 
+// The amplitude of the edge values S and C. The moment K becomes a loop
+// current over the loop area, which the model takes as √2·dx² (the cell's
+// diagonal section, dx by the face diagonal √2·dx) at every inclination.
+// An edge value v written as −cb·v drives the current v·dx through the
+// edge's cell face (the E update subtracts cb·J·dx for a current density
+// J), so a current I needs v = I/dx. The ½ shares the moment between the
+// two parallel loops of each pair (planes k and k + 1, planes i and i + 1).
 float CFDTD::SourceAmplitude() const
 {
     const float dx = m_param->m_cellSize;
