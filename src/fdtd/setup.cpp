@@ -81,16 +81,16 @@ bool CFDTD::Setup()
     }
 
     // Boundary table: every level takes the layer above it on an interface.
-    // From the distance a wave of the layer travels in one step: the Mur
-    // coefficient and the Courant number of that layer.
+    // From the distance a wave travels in one step in the layer (refractive
+    // index nLayer): the layer's Mur coefficient and Courant number.
     LevelBoundary* abc = d.m_levelAbc;
     LevelBoundary last{0.0f, 0.0f};
     int level = 0;
     for (const CLayer& layer : p.m_layers) {
         if (!Present(layer))
             continue;
-        const float index = static_cast<float>(std::sqrt(static_cast<double>(layer.m_muR * layer.m_epsR)));
-        const float stepTravel = (kC0 / index) * d.m_dt;
+        const float nLayer = static_cast<float>(std::sqrt(static_cast<double>(layer.m_muR * layer.m_epsR)));
+        const float stepTravel = (kC0 / nLayer) * d.m_dt;
         last.mur = (stepTravel - dx) / (stepTravel + dx);
         last.courant = stepTravel / dx;
         while (level < layer.m_topCell && level <= nz)
@@ -113,11 +113,12 @@ bool CFDTD::ComputeCoefficients()
 
     // Plain layer values; the level equal to a layer's top holds that layer.
     // σm is not a property of the layers (snow, soil and air have no magnetic
-    // loss, and the case has no input for it): it is 1 Ω/m in every layer, a
-    // small uniform damping of H, b = σm·dt/2μ = σm·dx/(4·η0·μr) with
-    // η0 = c0·μ0 ≈ 377 Ω, about 6.6·10⁻⁵ for 10 cm cells. Being the same in
-    // every layer, it gives layers of equal μr (all of them by default) the
-    // same H coefficients, which the interface mean below leaves unchanged.
+    // loss, and the case has no input for it): the case sets 1 Ω/m in every
+    // layer, a small uniform damping of H, b = σm·dt/2μ = σm·dx/(4·η0·μr)
+    // with η0 = c0·μ0 ≈ 377 Ω, about 6.6·10⁻⁵ for 10 cm cells. Being the
+    // same in every layer, it gives layers of equal μr (all of them by
+    // default) the same H coefficients, which the interface mean below
+    // leaves unchanged.
     int level = 0;
     for (const CLayer& layer : p.m_layers) {
         if (!Present(layer))
