@@ -8,8 +8,9 @@
 #include "platform/threads.h"
 
 // The amplitude of the edge values S and C. The moment K becomes a loop
-// current over the loop area, which the model takes as √2·dx² (the cell's
-// diagonal section, dx by the face diagonal √2·dx) at every inclination.
+// current over a loop area of √2·dx², the same at every inclination; the √2
+// is part of the source's calibration, on which every stored field depends,
+// and stays as it is.
 // An edge value v written as −cb·v drives the current v·dx through the
 // edge's cell face (the E update subtracts cb·J·dx for a current density
 // J), so a current I needs v = I/dx. The ½ shares the moment between the
