@@ -175,7 +175,7 @@ TEST(DrawParameterBlock, RowsStandBelowTheMap)
         {"Snow 1", {40, 1033, 122, 1058}, kLabel},
         {"Snow 0", {40, 1058, 122, 1083}, kLabel},
         {"Soil", {40, 1083, 122, 1108}, kLabel},
-        // The soil's depth, permeability and conductivity, each right-aligned
+        // The soil's depth, permittivity and conductivity, each right-aligned
         // short of its column's end.
         {"200", {122, 1083, 169, 1108}, kValue},
         {"8.000", {288, 1083, 346, 1108}, kValue},
