@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/small_case.h"
+
 struct CliResult {
     int exitCode = -1;
     std::string out;
@@ -28,11 +30,24 @@ private:
 
 bool FileExists(const std::string& path);
 
-// A small case that validates and runs in well under a second.
-inline const std::vector<std::string> kSmallCase = {
-    "--set", "xCells=41", "--set", "zCells=21", "--set", "cellSizeCm=10", "--set", "Soil.depth=40",
-    "--set", "Snow0.depth=40", "--set", "Snow1.depth=10", "--set", "Snow2.depth=20",
-    "--set", "burialDepth=30", "--set", "searchElevation=20"};
+// The tests' small case (support/small_case.h) with 70 cm of snow over
+// 40 cm of soil, the dipole 30 cm down and the search plane 20 cm above the
+// snow: the step count, the stored inputs and the path lengths that the
+// command-line, sweep and export tests expect are those of this case.
+inline CAParam CliSmallCaseInputs()
+{
+    CAParam p = small_case::Inputs();
+    p.m_layers[kSoil].m_depth = 40;
+    p.m_layers[kSnow0].m_depth = 40;
+    p.m_layers[kSnow2].m_depth = 20;
+    p.m_burialDepth = 30;
+    p.m_searchElevation = 20;
+    return p;
+}
+
+// That case as `--set` arguments: it validates and runs in well under a
+// second.
+inline const std::vector<std::string> kSmallCase = small_case::SetArguments(CliSmallCaseInputs());
 
 inline std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b)
 {

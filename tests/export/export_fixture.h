@@ -12,25 +12,18 @@
 #include "export/field_export.h"
 #include "fdtd/store/adata.h"
 #include "support/recording_messages.h"
+#include "support/small_case.h"
 
 namespace export_test {
 
-// Nodes per axis of the case below.
+// Nodes per axis of the small case.
 constexpr int kNA = 42, kNB = 42, kNC = 22;
 
 class ExportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_param.m_xCells = 41;
-        m_param.m_yCells = 41;
-        m_param.m_zCells = 21;
-        m_param.m_layers[kSoil].m_depth = 50;
-        m_param.m_layers[kSnow0].m_depth = 30;
-        m_param.m_layers[kSnow1].m_depth = 10;
-        m_param.m_layers[kSnow2].m_depth = 40;
-        m_param.m_burialDepth = 50;
-        m_param.m_searchElevation = 30;
+        m_param = small_case::Inputs();
         RecordingMessages messages;
         ASSERT_TRUE(Validate(m_param, messages));
         m_data.m_param = &m_param;

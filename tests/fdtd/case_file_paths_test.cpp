@@ -23,27 +23,17 @@
 #include "fdtd/store/case_file.h"
 #include "platform/archive.h"
 #include "support/recording_messages.h"
+#include "support/small_case.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 constexpr const char* kOld = "an older file that must survive";
 
-// 41 x 41 x 21 cells of 10 cm, the smallest grid validation accepts.
+// The tests' small case (support/small_case.h).
 CAParam SmallCase()
 {
-    CAParam p;
-    p.m_xCells = 41;
-    p.m_zCells = 21;
-    p.m_layers[kSoil].m_depth = 40;
-    p.m_layers[kSnow0].m_depth = 30;
-    p.m_layers[kSnow1].m_depth = 10;
-    p.m_layers[kSnow2].m_depth = 20;
-    p.m_burialDepth = 50;
-    p.m_searchElevation = 50;
-    RecordingMessages messages;
-    EXPECT_TRUE(Validate(p, messages));
-    return p;
+    return small_case::Param();
 }
 
 std::string ReadWhole(const fs::path& path)

@@ -20,6 +20,7 @@
 #include "fdtd/store/adata.h"
 #include "platform/archive.h"
 #include "support/recording_messages.h"
+#include "support/small_case.h"
 
 namespace fs = std::filesystem;
 
@@ -38,23 +39,15 @@ uint64_t Bits(double v)
     return b;
 }
 
-// The smallest grid the validation accepts is 41 x 41 x 21 (z >= 21 and
-// z <= x/2 + 1); the layers are made thin enough for its 210 cm.
+// The tests' small case with an inclination, the layer texts as the dialog
+// shows them, and a run's step count, time and a file name not in ASCII set
+// after validation, so that the stored fields are not all defaults.
 CAParam SmallCase()
 {
-    CAParam p;
-    p.m_xCells = 41;
-    p.m_zCells = 21;
-    p.m_layers[kSoil].m_depth = 40;
-    p.m_layers[kSnow0].m_depth = 30;
-    p.m_layers[kSnow1].m_depth = 10;
-    p.m_layers[kSnow2].m_depth = 20;
-    p.m_burialDepth = 50;
-    p.m_searchElevation = 50;
+    CAParam p = small_case::Inputs();
     p.m_inclination = 30;
     FormatLayerTexts(p);
-    RecordingMessages messages;
-    EXPECT_TRUE(Validate(p, messages));
+    p = small_case::Validated(p);
     p.m_stepCount = 1234;
     p.m_computingTime = "0 min 1.234 s";
     p.m_fileName = "Schnee \xC2\xB5 1.tmcase";

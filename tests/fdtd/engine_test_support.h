@@ -15,6 +15,7 @@
 #include "platform/notify.h"
 #include "platform/threads.h"
 #include "support/recording_messages.h"
+#include "support/small_case.h"
 
 namespace engine_test {
 
@@ -28,25 +29,14 @@ inline CAParam DefaultCase(int inclination = 0)
     return p;
 }
 
-// A small valid case, 41 × 41 × 21 cells of 10 cm: Soil 5 cells, Snow 0 3,
-// Snow 1 1, Snow 2 4, Air 8; the dipole 50 cm deep at (20, 20, 8). About
-// 140 steps of 40 000 nodes: quick with any kernel.
+// The tests' small case (support/small_case.h), with the dipole's
+// inclination and burial depth of the test.
 inline CAParam SmallCase(int inclination = 0, int burialDepth = 50)
 {
-    CAParam p;
-    p.m_xCells = 41;
-    p.m_yCells = 41;
-    p.m_zCells = 21;
-    p.m_layers[kSoil].m_depth = 50;
-    p.m_layers[kSnow0].m_depth = 30;
-    p.m_layers[kSnow1].m_depth = 10;
-    p.m_layers[kSnow2].m_depth = 40;
+    CAParam p = small_case::Inputs();
     p.m_burialDepth = burialDepth;
-    p.m_searchElevation = 30;
     p.m_inclination = inclination;
-    RecordingMessages messages;
-    EXPECT_TRUE(Validate(p, messages)) << (messages.shown.empty() ? "" : messages.shown.front());
-    return p;
+    return small_case::Validated(p);
 }
 
 // Only the cell counts, for tests of the kernels and the boundary on grids

@@ -7,27 +7,18 @@
 #include "fdtd/store/adata.h"
 #include "study/case_runner.h"
 #include "support/recording_messages.h"
+#include "support/small_case.h"
 
 namespace {
 
-// 41 × 41 × 21 cells, snow 70 cm deep, the dipole 30 cm down.
+// The tests' small case on all the processors, with the inclination of the
+// test.
 CAParam TinyCase(int inclination)
 {
-    CAParam p;
+    CAParam p = small_case::Inputs();
     DetectProcessors(p);
-    p.m_xCells = 41;
-    p.m_yCells = 41;
-    p.m_zCells = 21;
-    p.m_layers[kSoil].m_depth = 40;
-    p.m_layers[kSnow0].m_depth = 40;
-    p.m_layers[kSnow1].m_depth = 10;
-    p.m_layers[kSnow2].m_depth = 20;
-    p.m_burialDepth = 30;
-    p.m_searchElevation = 20;
     p.m_inclination = inclination;
-    RecordingMessages messages;
-    EXPECT_TRUE(Validate(p, messages));
-    return p;
+    return small_case::Validated(p);
 }
 
 TEST(CaseRunner, ARunToItsEndKeepsTheFieldAndItsTime)

@@ -2,7 +2,8 @@
 // boxes of the two drags and the printed parameter block.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <string>
+#include <vector>
 
 #include "draw_test_support.h"
 
@@ -10,12 +11,12 @@ using namespace draw_test;
 
 namespace {
 
-// The map pixel at the centre of cell (a, b) of the current map.
-Point CellCentre(const MapFrame& m, int a, int b)
-{
-    return {static_cast<int>(m.rect.left + (a + 0.5) * m.width / m.hCells),
-            static_cast<int>(m.rect.bottom - (b + 0.5) * m.height / m.vCells)};
-}
+// Pixels at the centre of cells of the small case's maps at 96 dpi: the
+// x-y map is 620 x 620 pixels from (40, 88), the x-z and y-z maps 620 x 318
+// from (40, 390), all with 41 cells across.
+constexpr Point kXY30_25{501, 322};   // x-y map, cell (30, 25)
+constexpr Point kSide30_5{501, 624};  // x-z and y-z maps, cell (30, 5)
+constexpr Point kSide12_3{229, 655};  // x-z and y-z maps, cell (12, 3)
 
 // A small case whose grid holds a field: the validated case's grid, zero
 // but for the cells the tests set.
@@ -55,17 +56,20 @@ TEST(DrawReadout, BoxStandsLeftOfTheCursorRightOfTheSource)
 {
     struct Case {
         int x;
-        int left;
+        Rect box;
     };
-    // Source at x = 350; g = 20, half width 60.
-    const Case cases[] = {{351, 351 - 80}, {600, 520}, {350, 370}, {100, 120}};
+    // Source at x = 350; the box 120 x 64, 20 pixels from the cursor.
+    const Case cases[] = {{351, {271, 292, 391, 356}},
+                          {600, {520, 292, 640, 356}},
+                          {350, {370, 292, 490, 356}},
+                          {100, {120, 292, 240, 356}}};
     for (const Case& c : cases) {
         View v;
         v.wnd.m_mouse = {c.x, 300};
         v.wnd.DrawCellReadout(v.dc);
-        EXPECT_EQ(v.wnd.m_readoutRect, (Rect{c.left, 292, c.left + 120, 292 + 64})) << c.x;
+        EXPECT_EQ(v.wnd.m_readoutRect, c.box) << c.x;
         ASSERT_EQ(v.dc.Of(DrawOp::kText).size(), 1u);
-        EXPECT_EQ(v.dc.Of(DrawOp::kText)[0].box, v.wnd.m_readoutRect);
+        EXPECT_EQ(v.dc.Of(DrawOp::kText)[0].box, c.box);
     }
 }
 
@@ -73,13 +77,16 @@ TEST(DrawReadout, ProbeWithoutAGridShowsTheCellIndicesOnly)
 {
     struct Case {
         int plane;
+        Point mouse;
         const char* text;
     };
     // Small case: 41 cells, dipole at (20, 20, 8), search plane at level 16.
-    const Case cases[] = {{kPlaneXY, "x: 30  y: 25"}, {kPlaneXZ, "x: 30  z: 5"}, {kPlaneYZ, "y: 30  z: 5"}};
+    const Case cases[] = {{kPlaneXY, kXY30_25, "x: 30  y: 25"},
+                          {kPlaneXZ, kSide30_5, "x: 30  z: 5"},
+                          {kPlaneYZ, kSide30_5, "y: 30  z: 5"}};
     for (const Case& c : cases) {
         View v(view_test::SmallCase(), c.plane);
-        v.wnd.m_mouse = CellCentre(v.Map(), 30, c.plane == kPlaneXY ? 25 : 5);
+        v.wnd.m_mouse = c.mouse;
         v.wnd.DrawProbe(v.dc);
         ASSERT_TRUE(v.dc.FindText(c.text)) << v.dc.Texts()[0];
         EXPECT_TRUE(v.dc.Of(DrawOp::kArc).empty());
@@ -97,7 +104,7 @@ TEST(DrawReadout, ProbeShowsTheStoredComponentsOfTheCell)
         cell.hy = -4.0f;
         cell.hz = 12.0f;
         v.data.Cell(31, 25, v.param.m_searchPlaneZ).hx = 100.0f;  // no averaging with neighbours
-        v.wnd.m_mouse = CellCentre(v.Map(), 30, 25);
+        v.wnd.m_mouse = kXY30_25;
         v.wnd.DrawProbe(v.dc);
         // Htot over all three components, also with two antennas.
         EXPECT_TRUE(v.dc.FindText("Hx: 3.000e+00\nHy: -4.000e+00\nHz: 1.200e+01\nHtot: 1.300e+01"))
@@ -114,7 +121,7 @@ TEST(DrawReadout, WhileARunWritesTheCellsTheProbeReadsNone)
 {
     GridView v;
     v.data.Cell(30, 25, v.param.m_searchPlaneZ).hx = 3.0f;
-    v.wnd.m_mouse = CellCentre(v.Map(), 30, 25);
+    v.wnd.m_mouse = kXY30_25;
     v.wnd.SetRunActive(true);
     v.wnd.DrawProbe(v.dc);
     EXPECT_TRUE(v.dc.FindText("x: 30  y: 25"));
@@ -124,7 +131,7 @@ TEST(DrawReadout, WhileARunWritesTheCellsTheProbeReadsNone)
 TEST(DrawReadout, CellReadoutNeverShowsFieldValues)
 {
     GridView v(kPlaneXZ);
-    v.wnd.m_mouse = CellCentre(v.Map(), 12, 3);
+    v.wnd.m_mouse = kSide12_3;
     v.wnd.DrawCellReadout(v.dc);
     EXPECT_TRUE(v.dc.FindText("x: 12  z: 3"));
     EXPECT_TRUE(v.dc.Of(DrawOp::kArc).empty());
@@ -142,34 +149,43 @@ TEST(DrawParameterBlock, RowsStandBelowTheMap)
     v.param.m_layers[kSoil].m_epsText = "8.000";  // the texts as entered
     v.param.m_layers[kSoil].m_sigmaText = "1.000e-04";
     v.wnd.DrawParameterBlock(v.dc);
-    const int x0 = 40, y = v.Map().rect.bottom, r = 25, t = y + 5 * r, w = 620;
-    auto at = [&](const char* text) {
-        const DrawOp* op = v.dc.FindText(text);
-        EXPECT_TRUE(op) << text;
-        return op ? *op : DrawOp{};
+    struct Row {
+        const char* text;
+        Rect box;
+        uint32_t flags;
     };
-    const DrawOp file = at("File:  Tallowmere 000.tmcase");
-    EXPECT_EQ(file.box, (Rect{x0, y + 75, x0 + w, y + 100}));
-    EXPECT_EQ(file.flags, kTextLeft);  // the only clipped text
-    EXPECT_EQ(file.font, ToFont(v.res.blockFont));
-    const DrawOp cell = at("Yee Cell Size"), size = at("10 cm");
-    EXPECT_EQ(cell.box, (Rect{x0, t, x0 + w / 3 - 3 * (w / 24), t + r}));
-    EXPECT_EQ(size.box, cell.box);
-    EXPECT_EQ(size.flags, kTextRight | kTextNoClip);
-    EXPECT_EQ(at("Search Plane Elevation").box.left, x0 + w / 3 - w / 24);
-    EXPECT_EQ(at("Search Plane Elevation").box.top, t + 2 * r);
-    EXPECT_EQ(at("x - z").box, (Rect{x0 + 2 * w / 3 + w / 24, t, x0 + w, t + r}));
-    EXPECT_EQ(at("absolute").box.top, t + r);
-    EXPECT_EQ(at("612").box.top, t + 9 * r);
-    EXPECT_EQ(at("0' 6.521\"").box.top, t + 10 * r);
-    // Header row 5, then Air first and Soil last.
-    EXPECT_EQ(at("Layers:").box.top, t + 5 * r);
-    EXPECT_EQ(at("\xce\xbcr").flags, kTextCenter | kTextNoClip);
-    const char* names[] = {"Air", "Snow 2", "Snow 1", "Snow 0", "Soil"};
-    for (int n = 0; n < 5; ++n) EXPECT_EQ(at(names[n]).box.top, t + (6 + n) * r) << names[n];
-    // The soil's depth right-aligned three forty-eighths left of its column's end.
-    const DrawOp depth = at("200");
-    EXPECT_EQ(depth.box, (Rect{x0 + 2 * w / 15, t + 10 * r, x0 + 4 * w / 15 - 3 * (w / 48), t + 11 * r}));
-    EXPECT_EQ(at("8.000").box.right, x0 + 8 * w / 15 - 2 * (w / 48));
-    EXPECT_EQ(at("1.000e-04").box.right, x0 + 10 * w / 15 - w / 48);
+    // The map is 620 pixels wide from x = 40 and ends at y = 708; rows are
+    // 25 pixels high. The file name is the only clipped text; each label and
+    // its value share a box, the label on the left, the value on the right.
+    const uint32_t kLabel = kTextLeft | kTextNoClip, kValue = kTextRight | kTextNoClip;
+    const Row rows[] = {
+        {"File:  Tallowmere 000.tmcase", {40, 783, 660, 808}, kTextLeft},
+        {"Yee Cell Size", {40, 833, 171, 858}, kLabel},
+        {"10 cm", {40, 833, 171, 858}, kValue},
+        {"Search Plane Elevation", {221, 883, 428, 908}, kLabel},
+        {"x - z", {478, 833, 660, 858}, kValue},
+        {"absolute", {478, 858, 660, 883}, kValue},
+        {"612", {478, 1058, 660, 1083}, kValue},
+        {"0' 6.521\"", {478, 1083, 660, 1108}, kValue},
+        // The layer table: the header row, then Air first and Soil last.
+        {"Layers:", {40, 958, 122, 983}, kLabel},
+        {"\xce\xbcr", {205, 958, 288, 983}, kTextCenter | kTextNoClip},
+        {"Air", {40, 983, 122, 1008}, kLabel},
+        {"Snow 2", {40, 1008, 122, 1033}, kLabel},
+        {"Snow 1", {40, 1033, 122, 1058}, kLabel},
+        {"Snow 0", {40, 1058, 122, 1083}, kLabel},
+        {"Soil", {40, 1083, 122, 1108}, kLabel},
+        // The soil's depth, permittivity and conductivity, each right-aligned
+        // short of its column's end.
+        {"200", {122, 1083, 169, 1108}, kValue},
+        {"8.000", {288, 1083, 346, 1108}, kValue},
+        {"1.000e-04", {370, 1083, 441, 1108}, kValue},
+    };
+    for (const Row& row : rows) {
+        const DrawOp* op = v.dc.FindText(row.text);
+        ASSERT_TRUE(op) << row.text;
+        EXPECT_EQ(op->box, row.box) << row.text;
+        EXPECT_EQ(op->flags, row.flags) << row.text;
+        EXPECT_EQ(op->font, ToFont(v.res.blockFont)) << row.text;
+    }
 }

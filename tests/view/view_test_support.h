@@ -9,6 +9,7 @@
 #include "case/validate.h"
 #include "platform/geometry.h"
 #include "support/recording_messages.h"
+#include "support/small_case.h"
 #include "view/view_host.h"
 
 // Readable failures for the pixel types.
@@ -32,25 +33,13 @@ inline CAParam DefaultCase()
     return p;
 }
 
-// The smallest grid that validation accepts with z cells to spare:
-// 41 x 41 x 21 cells of 10 cm; the dipole 50 cm deep at (20, 20, 8), the
-// search plane at level 16.
+// The tests' small case (support/small_case.h): 41 x 41 x 21 cells of
+// 10 cm; the dipole 50 cm deep at (20, 20, 8), the search plane at level 16.
 inline CAParam SmallCase(int inclination = 0)
 {
-    CAParam p;
-    p.m_xCells = 41;
-    p.m_yCells = 41;
-    p.m_zCells = 21;
-    p.m_layers[kSoil].m_depth = 50;
-    p.m_layers[kSnow0].m_depth = 30;
-    p.m_layers[kSnow1].m_depth = 10;
-    p.m_layers[kSnow2].m_depth = 40;
-    p.m_burialDepth = 50;
-    p.m_searchElevation = 30;
+    CAParam p = small_case::Inputs();
     p.m_inclination = inclination;
-    RecordingMessages messages;
-    EXPECT_TRUE(Validate(p, messages)) << (messages.shown.empty() ? "" : messages.shown.front());
-    return p;
+    return small_case::Validated(p);
 }
 
 // The client area of the view at 96 dpi: the window rectangle less the
