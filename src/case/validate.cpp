@@ -30,7 +30,7 @@ int32_t Clamp32(int64_t value)
 }
 
 // The nearest multiple of the cell size, halves upwards (halfCell is half a
-// cell rounded up): v = value + halfCell, value = v - (v mod cell).
+// cell rounded up): shifted = value + halfCell, value = shifted - (shifted mod cell).
 int32_t MoveOntoRaster(int32_t value, int32_t cellCm, int32_t halfCellCm)
 {
     const int64_t shifted = static_cast<int64_t>(value) + halfCellCm;
