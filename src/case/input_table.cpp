@@ -121,6 +121,8 @@ void AddLayerInputs(std::vector<InputSpec>& t, int n)
     }
 }
 
+// The rows in the order of the help. A new input is one row here, beside
+// its member, file record, rule and control (see input_table.h).
 std::vector<InputSpec> BuildTable()
 {
     std::vector<InputSpec> t;
