@@ -34,7 +34,8 @@ std::set<std::string> NamesIn(const std::string& paragraph)
     static const std::regex span("`([^`]*)`");
     static const std::regex name("[A-Za-z][A-Za-z0-9]*(\\.[A-Za-z][A-Za-z0-9]*)?");
     std::set<std::string> names;
-    for (auto it = std::sregex_iterator(paragraph.begin(), paragraph.end(), span); it != std::sregex_iterator(); ++it) {
+    const std::sregex_iterator end;
+    for (auto it = std::sregex_iterator(paragraph.begin(), paragraph.end(), span); it != end; ++it) {
         const std::string inner = (*it)[1];
         if (std::regex_match(inner, name))
             names.insert(inner);
