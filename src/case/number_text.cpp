@@ -133,6 +133,22 @@ std::string FormatExp(double value, int decimals)
     return FormatWith(value, std::chars_format::scientific, decimals);
 }
 
+std::string FormatExpPlain(double value, int decimals)
+{
+    std::string text = FormatExp(value, decimals);
+    const size_t e = text.find('e');
+    if (e == std::string::npos)
+        return text; // inf or nan
+    size_t digits = e + 1;
+    if (text[digits] == '+')
+        text.erase(digits, 1);
+    else if (text[digits] == '-')
+        ++digits;
+    while (digits + 1 < text.size() && text[digits] == '0')
+        text.erase(digits, 1);
+    return text;
+}
+
 std::string FormatShortest(float value)
 {
     char buffer[64];

@@ -10,6 +10,9 @@
 std::string FormatFixed(double value, int decimals);
 // printf "%1.<decimals>e" (at least two exponent digits)
 std::string FormatExp(double value, int decimals);
+// The same with the exponent as the rules write their bounds: no plus sign
+// and no leading zeros ("1.0e-3", "1.0e30").
+std::string FormatExpPlain(double value, int decimals);
 // The shortest text that reads back to the same float / double.
 std::string FormatShortest(float value);
 std::string FormatShortest(double value);

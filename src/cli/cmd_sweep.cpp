@@ -12,12 +12,12 @@
 #include <unistd.h>
 
 #include "case/aparam.h"
+#include "case/input_table.h"
 #include "case/layer_text.h"
 #include "case/validate.h"
 #include "cli/interrupt_guard.h"
 #include "cli/cli_case.h"
 #include "cli/command.h"
-#include "cli/input_table.h"
 #include "cli/nearest_name.h"
 #include "cli/search_report.h"
 #include "cli/terminal_text.h"

@@ -5,9 +5,10 @@
 #include <exception>
 #include <new>
 
+#include "case/input_table.h"
 #include "cli/cli_case.h"
 #include "cli/command.h"
-#include "cli/input_table.h"
+#include "cli/input_help.h"
 #include "cli/nearest_name.h"
 #include "cli/terminal_text.h"
 

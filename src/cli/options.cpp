@@ -1,17 +1,8 @@
 #include "cli/options.h"
 
 #include "case/aparam.h"
-#include "cli/input_table.h"
+#include "case/input_table.h"
 #include "cli/nearest_name.h"
-
-namespace {
-constexpr const char* kLayerKeys[kLayerCount] = {"Soil", "Snow0", "Snow1", "Snow2", "Air"};
-} // namespace
-
-const char* LayerKey(int n)
-{
-    return kLayerKeys[n];
-}
 
 void ApplySet(CAParam& param, const std::string& assignment)
 {
@@ -23,5 +14,7 @@ void ApplySet(CAParam& param, const std::string& assignment)
     const InputSpec* input = FindInput(name);
     if (!input)
         throw UsageError{"--set: unknown name \"" + name + "\"" + DidYouMean(name, InputNames())};
-    input->set(param, value);
+    if (!input->set(param, value))
+        throw UsageError{"--set " + name + ": \"" + value + "\" is not " +
+                         (input->Kind() == InputKind::kWhole ? "a whole number" : "a number")};
 }

@@ -26,14 +26,11 @@ struct UsageError {
     std::string text;
 };
 
-// Applies one NAME=VALUE to the case. The names are those of the input table
-// (input_table.h): the input members without "m_" (cellSizeCm, xCells,
+// Applies one NAME=VALUE to the case. The names are those of the table of
+// inputs (case/input_table.h): the input members without "m_" (cellSizeCm, xCells,
 // burialDepth, ...) and the layer inputs as <Layer>.<member> with the
 // layer's name without its space (Soil.depth, Snow0.muR, Air.sigmaText, ...).
 // Setting a layer number re-formats that layer's texts as the dialog shows
 // them; setting a text reads its number as the dialog does. Throws
 // UsageError, naming the nearest known name for an unknown one.
 void ApplySet(CAParam& param, const std::string& assignment);
-
-// The key of layer n as used by --set and the read-out: Soil, Snow0, ..., Air.
-const char* LayerKey(int n);

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "case/aparam.h"
-#include "cli/options.h"
+#include "case/input_table.h"
 
 namespace {
 bool Contains(const std::string& text, const std::string& part)
@@ -16,51 +16,38 @@ bool Contains(const std::string& text, const std::string& part)
     return lower(text).find(lower(part)) != std::string::npos;
 }
 
-std::string Key(int n, const char* member)
+// Every input a rule's name stands for, in the order of the table.
+std::vector<std::string> InputsNamed(const std::string& ruleName)
 {
-    return std::string(LayerKey(n)) + "." + member;
+    std::vector<std::string> names;
+    for (const InputSpec& in : Inputs())
+        for (const std::string& r : in.ruleNames)
+            if (r == ruleName)
+                names.push_back(in.name);
+    return names;
 }
 } // namespace
 
 std::vector<std::string> InputsOfMessage(const std::string& message, const CAParam& param)
 {
-    const std::vector<std::string> lowerDepths = {Key(kSoil, "depth"), Key(kSnow0, "depth"),
-                                                  Key(kSnow1, "depth"), Key(kSnow2, "depth")};
-    struct Rule {
-        const char* phrase;
-        std::vector<std::string> inputs;
-    };
-    const Rule fixed[] = {
-        {"Yee Cell Size", {"cellSizeCm"}},
-        {"x Cells", {"xCells"}},
-        {"z Cells", {"zCells"}},
-        {"soil layer depth", {Key(kSoil, "depth")}},
-        {"surface height", lowerDepths},
-        {"total depth of all layers", lowerDepths},
-        {"burial depth", {"burialDepth"}},
-        {"Dipole Inclination", {"inclination"}},
-        {"Search Plane Elevation", {"searchElevation"}},
-        {"View Plane", {"viewPlane"}},
-        {"H Field Profile", {"profileMode"}},
-        {"# of Rx Antennas", {"antennaChoice"}},
-    };
-    for (const Rule& r : fixed)
-        if (Contains(message, r.phrase))
-            return r.inputs;
+    // The rules that name their inputs in words ("Dipole Inclination").
+    for (const InputSpec& in : Inputs())
+        for (const std::string& ruleName : in.ruleNames)
+            if (Contains(message, ruleName))
+                return InputsNamed(ruleName);
 
     // Layer rules name the layer as the case does ("Snow 1 σ").
     for (int n = 0; n < kLayerCount; ++n) {
         const std::string& name = param.m_layers[n].m_name;
-        if (name.empty() || message.find(name + " ") == std::string::npos)
+        if (name.empty())
             continue;
-        if (message.find(name + " μr") != std::string::npos)
-            return {Key(n, "muR")};
-        if (message.find(name + " ξr") != std::string::npos || message.find(name + " εr") != std::string::npos)
-            return {Key(n, "epsR")};
-        if (message.find(name + " σ ") != std::string::npos)
-            return {Key(n, "sigma")};
-        if (message.find(name + " cm") != std::string::npos || Contains(message, "depth"))
-            return {Key(n, "depth")};
+        for (const InputSpec& in : Inputs()) {
+            if (in.layer != n)
+                continue;
+            for (const std::string& after : in.layerRuleNames)
+                if (message.find(name + after) != std::string::npos)
+                    return {in.name};
+        }
     }
     return {};
 }
@@ -78,13 +65,16 @@ std::string HintOf(const std::vector<std::string>& inputs)
 std::vector<std::string> MovedInputNotes(const CAParam& before, const CAParam& after)
 {
     std::vector<std::string> notes;
-    auto note = [&](const std::string& name, int32_t from, int32_t to, const char* why) {
-        if (from != to)
-            notes.push_back(name + " " + std::to_string(from) + " → " + std::to_string(to) + " cm: " + why);
-    };
-    for (int n = kSoil; n <= kSnow2; ++n)
-        note(Key(n, "depth"), before.m_layers[n].m_depth, after.m_layers[n].m_depth, "depths are whole cells");
-    note("burialDepth", before.m_burialDepth, after.m_burialDepth, "depths are whole cells");
-    note("searchElevation", before.m_searchElevation, after.m_searchElevation, "heights are whole cells");
+    // The layers' depths first, from the bottom up, then the others.
+    for (const bool layers : {true, false}) {
+        for (const InputSpec& in : Inputs()) {
+            if (in.rasterNote.empty() || (in.layer >= 0) != layers)
+                continue;
+            const std::string from = in.get(before);
+            const std::string to = in.get(after);
+            if (from != to)
+                notes.push_back(in.name + " " + from + " → " + to + " " + in.unit + ": " + in.rasterNote);
+        }
+    }
     return notes;
 }

@@ -108,6 +108,29 @@ TEST(NumberText, KnownTexts)
     }
 }
 
+TEST(NumberText, PlainExponentAsTheRulesWriteTheirBounds)
+{
+    struct Row {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Row rows[] = {
+        {1.0e-3, 1, "1.0e-3"},
+        {static_cast<double>(1.0e-3f), 1, "1.0e-3"}, // the float bound, just above the double
+        {static_cast<double>(1.0e-10f), 1, "1.0e-10"},
+        {static_cast<double>(1.0e30f), 1, "1.0e30"},
+        {2.5e100, 2, "2.50e100"},
+        {1.0, 1, "1.0e0"},
+        {0.0, 1, "0.0e0"},
+        {-4.0e-4, 3, "-4.000e-4"},
+        {kInf, 1, "inf"},
+        {kNaN, 1, "nan"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(FormatExpPlain(row.value, row.decimals), row.text) << row.text;
+}
+
 template <typename T>
 T ReadBack(const std::string& text)
 {

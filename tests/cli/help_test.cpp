@@ -6,7 +6,7 @@
 #include "case/aparam.h"
 #include "cli/command.h"
 #include "cli/commands.h"
-#include "cli/input_table.h"
+#include "case/input_table.h"
 #include "cli/options.h"
 #include "cli_runner.h"
 

@@ -3,10 +3,10 @@
 #include <csignal>
 
 #include "case/aparam.h"
+#include "case/input_table.h"
 #include "cli/interrupt_guard.h"
 #include "cli/cli_case.h"
 #include "cli/command.h"
-#include "cli/input_table.h"
 #include "cli/library_commands.h"
 #include "cli/output_target.h"
 #include "cli/terminal_text.h"
@@ -41,7 +41,7 @@ std::vector<ExportAttribute> CaseInputs(const CAParam& param)
 {
     std::vector<ExportAttribute> inputs;
     for (const InputSpec& in : Inputs())
-        inputs.push_back({in.name, in.get(param), in.name == "fileName" || EndsWith(in.name, "Text"), in.unit});
+        inputs.push_back({in.name, in.get(param), in.Kind() == InputKind::kText, in.unit});
     return inputs;
 }
 
