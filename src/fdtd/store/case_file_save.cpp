@@ -17,7 +17,8 @@
 #include <unistd.h>
 
 #include "fdtd/store/case_file.h"
-#include "platform/archive.h"
+#include "platform/file.h"
+#include "platform/node_kind.h"
 #include "platform/folder_entries.h"
 
 namespace {
