@@ -2,18 +2,17 @@
 // command-line start share.
 #include <QFileInfo>
 #include <new>
-#include <sys/stat.h>
 
 #include "app/brackenholt_dlg.h"
 #include "app/save_path.h"
 #include "fdtd/store/case_file.h"
 #include "platform/archive.h"
+#include "platform/node_kind.h"
 
 namespace {
 bool PathExists(const std::string& path)
 {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
+    return NodeExists(path);
 }
 } // namespace
 

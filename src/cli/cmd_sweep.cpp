@@ -25,6 +25,7 @@
 #include "fdtd/store/adata.h"
 #include "fdtd/store/case_file.h"
 #include "platform/archive.h"
+#include "platform/own_program.h"
 #include "platform/threads.h"
 #include "platform/user_message.h"
 #include "study/last_message.h"
@@ -362,9 +363,8 @@ std::string AbsolutePath(const std::string& path)
 
 std::string ThisProgram()
 {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("tallowmere-cli");
+    const std::string self = OwnProgramPath();
+    return self.empty() ? std::string("tallowmere-cli") : self;
 }
 
 // The job array script and the list of cases that --collect reads.

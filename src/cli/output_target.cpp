@@ -2,14 +2,15 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "cli/cli_case.h"
 #include "cli/options.h"
 #include "cli/terminal_text.h"
 #include "fdtd/store/case_file.h"
-#include "platform/archive.h"
+#include "platform/byte_stream.h"
+#include "platform/file_access.h"
+#include "platform/node_kind.h"
+#include "platform/path_parts.h"
 
 namespace {
 std::string Quoted(const std::string& path)
@@ -22,31 +23,23 @@ std::string SystemReason(int error)
     return std::strerror(error);
 }
 
-const char* KindOf(mode_t mode)
+// The command line's plainer words for what stands at the output's name.
+const char* KindOf(NodeType type)
 {
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISFIFO(mode))
-        return "a named pipe";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "not a regular file";
+    switch (type) {
+    case NodeType::Folder: return "a folder";
+    case NodeType::Fifo: return "a named pipe";
+    case NodeType::CharDevice:
+    case NodeType::BlockDevice: return "a device";
+    case NodeType::Socket: return "a socket";
+    default: return "not a regular file";
+    }
 }
 
 std::string LastPart(const std::string& path, const char* separators)
 {
     const auto slash = path.find_last_of(separators);
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 [[noreturn]] void Refuse(const std::string& text)
@@ -85,41 +78,45 @@ OutputTarget ChooseOutput(const CliOptions& opts, const std::string& storedName)
 void CheckOutput(const OutputTarget& t, bool force)
 {
     const std::string name = Quoted(t.path);
-    struct stat st {};
-    bool exists = lstat(t.path.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT)
-        Refuse("cannot write " + name + ": " + SystemReason(errno));
-    if (exists && S_ISLNK(st.st_mode)) {
+    NodeStatus st;
+    int error = LookAt(t.path, false, st);
+    bool exists = error == 0;
+    if (!exists && error != ENOENT)
+        Refuse("cannot write " + name + ": " + SystemReason(error));
+    if (exists && st.type == NodeType::Link) {
         if (t.nameFromCase)
             Refuse(name + " is a symbolic link, and a name stored in a case file is never followed; "
                           "name the output with --out");
         // A link the user named: what it points to must be a regular file
         // or not exist yet.
-        if (stat(t.path.c_str(), &st) == 0)
+        error = LookAt(t.path, true, st);
+        if (error == 0)
             exists = true;
-        else if (errno == ENOENT)
+        else if (error == ENOENT)
             exists = false;
         else
-            Refuse("cannot write " + name + ": " + SystemReason(errno));
+            Refuse("cannot write " + name + ": " + SystemReason(error));
     }
     if (exists) {
-        if (!S_ISREG(st.st_mode))
-            Refuse(name + " is " + KindOf(st.st_mode) + "; the output must be a regular file or not exist");
+        if (st.type != NodeType::Regular)
+            Refuse(name + " is " + KindOf(st.type) + "; the output must be a regular file or not exist");
         if (t.nameFromCase && !force)
             Refuse(name + " exists and was not named on the command line; name it with --out or add --force "
                           "to replace it");
-        const bool readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(t.path.c_str(), W_OK) != 0;
+        const bool readOnly = (st.mode & 0222) == 0 || AccessError(t.path, kAccessWrite) != 0;
         if (readOnly && !force)
             Refuse(name + " is read-only; add --force to replace it");
     }
-    const std::string folder = FolderOf(t.path);
-    struct stat dir {};
-    if (stat(folder.c_str(), &dir) != 0)
-        Refuse("cannot write " + name + ": " + SystemReason(errno));
-    if (!S_ISDIR(dir.st_mode))
+    const std::string folder = SplitPath(t.path).folder;
+    NodeStatus dir;
+    error = LookAt(folder, true, dir);
+    if (error != 0)
+        Refuse("cannot write " + name + ": " + SystemReason(error));
+    if (dir.type != NodeType::Folder)
         Refuse("cannot write " + name + ": " + SystemReason(ENOTDIR));
-    if (access(folder.c_str(), W_OK | X_OK) != 0)
-        Refuse("cannot write " + name + ": " + SystemReason(errno));
+    error = AccessError(folder, kAccessWrite | kAccessExecute);
+    if (error != 0)
+        Refuse("cannot write " + name + ": " + SystemReason(error));
     // The file layer's own checks, the same the save makes (a link planted
     // by another user in a shared folder, among others).
     try {

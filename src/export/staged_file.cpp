@@ -1,47 +1,42 @@
 #include "export/staged_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "export/field_export.h"
+#include "platform/file_access.h"
+#include "platform/node_kind.h"
 
-StagedFile::StagedFile(const std::string& target) : m_target(target)
+namespace {
+constexpr const char* kTemporaryMark = ".export-tmp-";
+
+[[noreturn]] void Fail(const std::string& target, int error)
 {
-    const size_t slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string pattern = folder + "." + name + ".export-tmp-XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0)
-        throw FieldExportError("Cannot write to file " + target + ": " + std::strerror(errno));
-    // The new file gets the bits a replaced file had, or the usual ones.
-    struct stat st {};
-    mode_t mode;
-    if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    fchmod(fd, mode);
-    close(fd);
-    m_temp = pattern;
+    throw FieldExportError("Cannot write to file " + target + ": " + std::strerror(error));
 }
+} // namespace
 
-StagedFile::~StagedFile()
+StagedFile::StagedFile(const std::string& target) : m_target(target), m_replace(target, kTemporaryMark)
 {
-    if (!m_committed && !m_temp.empty())
-        unlink(m_temp.c_str());
+    if (const int error = m_replace.CreateTemporary(0600))
+        Fail(target, error);
+    // The new file gets the bits a replaced file had, or the usual ones.
+    NodeStatus st;
+    const bool replaces = LookAt(target, true, st) == 0 && st.type == NodeType::Regular;
+    File& file = m_replace.Temporary();
+    file.SetMode(replaces ? st.mode : 0666 & ~CreationMask());
+    try {
+        file.Close();
+    } catch (const FileError&) {
+        // Nothing was written yet: a failing close of the empty file is of
+        // no consequence; the writes by path report their own failures.
+    }
 }
 
 void StagedFile::Commit()
 {
-    if (std::rename(m_temp.c_str(), m_target.c_str()) != 0)
-        throw FieldExportError("Cannot write to file " + m_target + ": " + std::strerror(errno));
-    m_committed = true;
+    int error = m_replace.SyncTemporary();
+    if (error == 0)
+        error = m_replace.Replace();
+    if (error != 0)
+        Fail(m_target, error);
 }

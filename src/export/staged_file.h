@@ -1,25 +1,30 @@
 #pragma once
 // An output written through a temporary file in the target's folder that is
-// renamed over the target only when complete; any failure before that leaves
-// the target as it was and no temporary behind.
+// renamed over the target only when complete, its bytes and then the rename
+// forced onto the disk; any failure before that leaves the target as it was
+// and no temporary behind.
 #include <string>
+
+#include "platform/atomic_replace.h"
 
 class StagedFile {
 public:
-    // Creates the temporary ".<name>.export-tmp-XXXXXX" beside `target`.
-    // Throws FieldExportError when the folder cannot be written.
+    // Creates the temporary ".<name>.export-tmp-<pid>-<letters>" beside
+    // `target`, with the bits of the file it replaces or the usual ones for
+    // a new file. Throws FieldExportError when the folder cannot be written.
     explicit StagedFile(const std::string& target);
-    ~StagedFile(); // removes the temporary unless committed
+    ~StagedFile() = default; // the temporary is removed unless committed
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
-    const std::string& TempPath() const { return m_temp; }
+    // Where to write, by path; the temporary is closed.
+    const std::string& TempPath() const { return m_replace.TemporaryPath(); }
     const std::string& Target() const { return m_target; }
-    // Renames the temporary over the target. Throws FieldExportError.
+    // Forces the temporary onto the disk and renames it over the target.
+    // Throws FieldExportError.
     void Commit();
 
 private:
     std::string m_target;
-    std::string m_temp;
-    bool m_committed = false;
+    CAtomicReplace m_replace;
 };

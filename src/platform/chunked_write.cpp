@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/archive.h"
+#include "platform/byte_stream.h"
 #include "platform/memory.h"
 #include "platform/threads.h"
 

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/archive.h"
+#include "platform/file.h"
 
 namespace {
 // Offsets, lengths and buffers of direct writes are aligned to at least a

@@ -1,4 +1,5 @@
 #include "platform/archive.h"
+#include "platform/text_convert.h"
 
 #include <gtest/gtest.h>
 

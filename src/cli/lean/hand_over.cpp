@@ -2,7 +2,6 @@
 // by tallowmere-cli-full, started in this process's place with the same
 // command line, so that their output, exit code and signals are its own.
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +11,8 @@
 #include "cli/cli_case.h"
 #include "cli/commands.h"
 #include "cli/library_commands.h"
+#include "platform/file_access.h"
+#include "platform/own_program.h"
 
 namespace {
 constexpr const char* kFullProgram = "tallowmere-cli-full";
@@ -19,11 +20,7 @@ constexpr const char* kFullProgram = "tallowmere-cli-full";
 // The folder of this program's file.
 std::string OwnFolder()
 {
-    char path[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return {};
-    const std::string self(path, static_cast<size_t>(n));
+    const std::string self = OwnProgramPath();
     const size_t slash = self.find_last_of('/');
     return slash == std::string::npos ? std::string() : self.substr(0, slash);
 }
@@ -36,7 +33,7 @@ int HandOver(const std::string& command)
     std::string full;
     for (const std::string& candidate :
          {folder + "/" + kFullProgram, folder + "/" + TALLOWMERE_LIBEXEC_FROM_BIN + "/" + kFullProgram})
-        if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) {
+        if (!folder.empty() && AccessError(candidate, kAccessExecute) == 0) {
             full = candidate;
             break;
         }
