@@ -35,6 +35,21 @@ private:
 };
 } // namespace
 
+int ExitCodeOf(RunOutcome outcome)
+{
+    switch (outcome) {
+    case RunOutcome::Complete:
+        return kExitOk;
+    case RunOutcome::Refused:
+        return kExitInvalidCase;
+    case RunOutcome::Cancelled:
+        return kExitCancelled;
+    case RunOutcome::Failed:
+        break;
+    }
+    return kExitRunFailed;
+}
+
 CaseCheck PrepareCase(const CliOptions& opts, CAParam& param, CAData& data)
 {
     DetectProcessors(param);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "fdtd/run_outcome.h"
 
 class CAParam;
 class CAData;
@@ -21,6 +22,10 @@ constexpr int kExitInvalidCase = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitRunFailed = 3;
 constexpr int kExitCancelled = 130;
+
+// The exit code of a command whose work ended so: 0 complete, 1 refused by
+// the set-up, 3 failed, 130 cancelled.
+int ExitCodeOf(RunOutcome outcome);
 
 // The verdict of validation as the command line reports it.
 struct CaseCheck {
