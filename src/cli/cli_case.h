@@ -34,6 +34,11 @@ struct CaseCheck {
     std::vector<std::string> inputs; // the --set names it is about
 };
 
+// Loads the case file at `path` into param/data, or ends the command (exit
+// 2) when it cannot be opened, does not read as a case file or does not fit
+// in memory.
+void LoadCaseOrFail(const std::string& path, CAParam& param, CAData& data);
+
 // Loads opts.caseFile into param/data (exit 2 when it cannot be opened or
 // read), detects the processors, applies every --set (exit 2), formats the
 // layer texts as the dialog shows them and validates the case. A failing

@@ -23,8 +23,6 @@
 #include "cli/terminal_text.h"
 #include "cli/validation_hint.h"
 #include "fdtd/store/adata.h"
-#include "fdtd/store/case_file.h"
-#include "platform/archive.h"
 #include "platform/threads.h"
 #include "platform/user_message.h"
 #include "study/last_message.h"
@@ -449,16 +447,7 @@ SweepSetup PlanFromOptions(const CliOptions& opts)
     DetectProcessors(s.base);
     if (opts.caseFile) {
         CAData data; // the stored field is not needed: every case is computed afresh
-        data.m_param = &s.base;
-        try {
-            LoadCaseFile(*opts.caseFile, s.base, data);
-        } catch (const FileError& e) {
-            throw CliFailure{kExitUsage, e.what()};
-        } catch (const ArchiveError& e) {
-            throw CliFailure{kExitUsage, *opts.caseFile + ": not a readable case file: " + e.what()};
-        } catch (const std::bad_alloc&) {
-            throw CliFailure{kExitUsage, *opts.caseFile + ": not enough memory to load the case"};
-        }
+        LoadCaseOrFail(*opts.caseFile, s.base, data);
     }
     // Every value must read before anything runs; whether a case is valid is
     // each case's own verdict.
