@@ -297,7 +297,9 @@ int RunLocal(const SweepSetup& s, const CliOptions& opts)
     // A summary even when nothing ran (all complete already).
     WriteOrFail(summaryPath, table.Text());
     PrintLine(stdout, "summary written to " + summaryPath);
-    return InterruptGuard::Interrupted() ? kExitCancelled : runFailures ? kExitRunFailed : kExitOk;
+    return ExitCodeOf(InterruptGuard::Interrupted() ? RunOutcome::Cancelled
+                      : runFailures                 ? RunOutcome::Failed
+                                                    : RunOutcome::Complete);
 }
 
 // One case of the sweep, as an array task runs it: the row goes to its own
@@ -316,7 +318,7 @@ int RunTask(const SweepSetup& s, const CliOptions& opts, int index)
         }
         if (CaseComplete(table.Status(c.name), fs::exists(CaseFileOf(s, c)))) {
             PrintLine(stdout, "case " + c.name + " is complete already: " + rowPath);
-            return kExitOk;
+            return ExitCodeOf(RunOutcome::Complete);
         }
     }
     InterruptGuard interrupts;
@@ -341,14 +343,15 @@ int RunTask(const SweepSetup& s, const CliOptions& opts, int index)
     const CaseResult& r = w.result;
     if (w.cancelled) {
         PrintLine(stderr, "case " + c.name + " cancelled; nothing written");
-        return kExitCancelled;
+        return ExitCodeOf(RunOutcome::Cancelled);
     }
     table.Set(c.name, SummaryFields(c, r, s.from.size()));
     WriteOrFail(rowPath, table.Text());
     if (r.status != CaseStatus::Done)
         PrintLine(stderr, "case " + c.name + ": " + StatusText(r.status) + ": " + r.message);
     PrintLine(stdout, "row written to " + rowPath);
-    return r.status == CaseStatus::Failed ? kExitRunFailed : kExitOk;
+    // An invalid case is a finished row, not a failure of the task.
+    return ExitCodeOf(r.status == CaseStatus::Failed ? RunOutcome::Failed : RunOutcome::Complete);
 }
 
 std::string AbsolutePath(const std::string& path)
@@ -416,7 +419,8 @@ int Collect(const std::string& folder)
         PrintLine(stderr, "sweep: " + std::to_string(c.failed) + " case" + (c.failed == 1 ? "" : "s") +
                               " failed; the summary says why");
     PrintLine(stdout, "summary written to " + summaryPath);
-    return c.missing.empty() && !c.failed ? kExitOk : kExitRunFailed;
+    // Complete only with every case's row there and none of them failed.
+    return ExitCodeOf(c.missing.empty() && !c.failed ? RunOutcome::Complete : RunOutcome::Failed);
 }
 
 SweepSetup PlanFromOptions(const CliOptions& opts)

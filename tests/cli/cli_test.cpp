@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "case/aparam.h"
+#include "cli/cli_case.h"
 #include "cli/options.h"
 #include "cli/progress.h"
 #include "cli/run_summary.h"
@@ -74,6 +75,21 @@ TEST(CliInfo, ExitCodesAndOneLineMessages)
         EXPECT_NE(r.err.find(c.err), std::string::npos) << "stderr: " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+}
+
+TEST(CliExit, EachRunOutcomeHasTheCodeTheHelpNames)
+{
+    const struct {
+        RunOutcome outcome;
+        int code;
+    } cases[] = {
+        {RunOutcome::Complete, 0},
+        {RunOutcome::Refused, 1},
+        {RunOutcome::Failed, 3},
+        {RunOutcome::Cancelled, 130},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExitCodeOf(c.outcome), c.code) << static_cast<int>(c.outcome);
 }
 
 TEST(CliInfo, GarbageFileIsUnreadableInput)
