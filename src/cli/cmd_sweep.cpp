@@ -18,6 +18,7 @@
 #include "cli/cli_case.h"
 #include "cli/command.h"
 #include "cli/input_table.h"
+#include "cli/int_option.h"
 #include "cli/nearest_name.h"
 #include "cli/search_report.h"
 #include "cli/terminal_text.h"
@@ -488,19 +489,6 @@ int CmdSweep(const CliOptions& opts)
     return RunLocal(s, opts);
 }
 
-int PositiveInt(const std::string& v, const char* what)
-{
-    int n = 0;
-    size_t used = 0;
-    try {
-        n = std::stoi(v, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used != v.size() || v.empty() || n < 0)
-        throw CLI::ValidationError(std::string("takes ") + what + ", not \"" + v + "\"");
-    return n;
-}
 } // namespace
 
 CommandSpec SweepCommand()
@@ -538,9 +526,7 @@ CommandSpec SweepCommand()
                 c.add_option("--jobs", "cases run at once (default 1, on every thread)")
                     ->type_name("N")
                     ->each([](const std::string& v) {
-                        g_sweep.jobs = PositiveInt(v, "a whole number of at least 1");
-                        if (g_sweep.jobs < 1)
-                            throw CLI::ValidationError("takes a whole number of at least 1, not \"" + v + "\"");
+                        g_sweep.jobs = WholeNumberOption(v, 1, "a whole number of at least 1");
                     });
                 AddThreadsOption(c, o);
                 c.add_option("--emit", g_sweep.emit, "write a job script instead of running: slurm")
@@ -550,7 +536,9 @@ CommandSpec SweepCommand()
                     ->type_name("DIR");
                 c.add_option("--task", "run only case N of the sweep, as an array task does")
                     ->type_name("N")
-                    ->each([](const std::string& v) { g_sweep.task = PositiveInt(v, "a case number from 0"); })
+                    ->each([](const std::string& v) {
+                        g_sweep.task = WholeNumberOption(v, 0, "a case number from 0");
+                    })
                     ->group("");
             },
             CmdSweep};
