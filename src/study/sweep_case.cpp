@@ -13,7 +13,8 @@ void ComputeSweepCase(SweepCaseWork& w, const CasePreparer& prepare, int threads
             r.status = CaseStatus::Invalid;
             return;
         }
-        // The row's status from how the run ended: the one place it is decided.
+        // The row's status from how the run ended, decided here only: done
+        // (unless the save or the search fails), no row, invalid or failed.
         const RunReport run = RunCaseToEnd(w.param, w.data, threads, cancel);
         switch (run.outcome) {
         case RunOutcome::Complete:
