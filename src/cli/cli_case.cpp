@@ -35,21 +35,41 @@ private:
 };
 } // namespace
 
+int ExitCodeOf(RunOutcome outcome)
+{
+    switch (outcome) {
+    case RunOutcome::Complete:
+        return kExitOk;
+    case RunOutcome::Refused:
+        return kExitInvalidCase;
+    case RunOutcome::Cancelled:
+        return kExitCancelled;
+    case RunOutcome::Failed:
+        break;
+    }
+    return kExitRunFailed;
+}
+
+void LoadCaseOrFail(const std::string& path, CAParam& param, CAData& data)
+{
+    data.m_param = &param;
+    try {
+        LoadCaseFile(path, param, data);
+    } catch (const FileError& e) {
+        throw CliFailure{kExitUsage, e.what()};
+    } catch (const ArchiveError& e) {
+        throw CliFailure{kExitUsage, path + ": not a readable case file: " + e.what()};
+    } catch (const std::bad_alloc&) {
+        throw CliFailure{kExitUsage, path + ": not enough memory to load the case"};
+    }
+}
+
 CaseCheck PrepareCase(const CliOptions& opts, CAParam& param, CAData& data)
 {
     DetectProcessors(param);
     data.m_param = &param;
-    if (opts.caseFile) {
-        try {
-            LoadCaseFile(*opts.caseFile, param, data);
-        } catch (const FileError& e) {
-            throw CliFailure{kExitUsage, e.what()};
-        } catch (const ArchiveError& e) {
-            throw CliFailure{kExitUsage, *opts.caseFile + ": not a readable case file: " + e.what()};
-        } catch (const std::bad_alloc&) {
-            throw CliFailure{kExitUsage, *opts.caseFile + ": not enough memory to load the case"};
-        }
-    }
+    if (opts.caseFile)
+        LoadCaseOrFail(*opts.caseFile, param, data);
     for (const std::string& s : opts.sets)
         ApplySet(param, s);
     FormatLayerTexts(param);

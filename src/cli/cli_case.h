@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "fdtd/run_outcome.h"
 
 class CAParam;
 class CAData;
@@ -22,12 +23,21 @@ constexpr int kExitUsage = 2;
 constexpr int kExitRunFailed = 3;
 constexpr int kExitCancelled = 130;
 
+// The exit code of a command whose work ended so: 0 complete, 1 refused by
+// the set-up, 3 failed, 130 cancelled.
+int ExitCodeOf(RunOutcome outcome);
+
 // The verdict of validation as the command line reports it.
 struct CaseCheck {
     bool valid = false;
     std::string message;             // the failing rule's text
     std::vector<std::string> inputs; // the --set names it is about
 };
+
+// Loads the case file at `path` into param/data, or ends the command (exit
+// 2) when it cannot be opened, does not read as a case file or does not fit
+// in memory.
+void LoadCaseOrFail(const std::string& path, CAParam& param, CAData& data);
 
 // Loads opts.caseFile into param/data (exit 2 when it cannot be opened or
 // read), detects the processors, applies every --set (exit 2), formats the

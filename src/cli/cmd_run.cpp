@@ -1,3 +1,4 @@
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -7,7 +8,6 @@
 #include "cli/cli_case.h"
 #include "cli/cli_messages.h"
 #include "cli/command.h"
-#include "cli/notify_queue.h"
 #include "cli/output_target.h"
 #include "cli/progress.h"
 #include "cli/run_summary.h"
@@ -15,24 +15,12 @@
 #include "fdtd/store/adata.h"
 #include "fdtd/store/case_file.h"
 #include "fdtd/fdtd.h"
+#include "fdtd/run_and_wait.h"
 #include "fdtd/run_outcome.h"
 #include "platform/archive.h"
 #include "platform/threads.h"
 
 namespace {
-int ExitCodeOf(RunOutcome outcome)
-{
-    switch (outcome) {
-    case RunOutcome::Complete:
-        return kExitOk;
-    case RunOutcome::Cancelled:
-        return kExitCancelled;
-    case RunOutcome::Failed:
-        break;
-    }
-    return kExitRunFailed;
-}
-
 int CmdRun(const CliOptions& opts)
 {
     CAParam param;
@@ -42,18 +30,16 @@ int CmdRun(const CliOptions& opts)
     const OutputTarget target = ChooseOutput(opts, param.m_fileName);
     param.m_fileName = target.fileName;
 
-    NotifyQueue queue;
     CFDTD engine;
     engine.m_param = &param;
     engine.m_data = &data;
-    engine.m_notifyWnd = &queue;
     StderrMessages messages; // the set-up's refusals
     engine.m_messages = &messages;
     engine.m_kernelPath = KernelPath::Fast;
     engine.m_threadLimit = opts.threads.value_or(0);
 
     if (!engine.Setup())
-        return kExitInvalidCase;
+        return ExitCodeOf(RunOutcome::Refused);
 
     RunPlan plan = PlanThreads(opts.threads.value_or(0), static_cast<int>(UsableProcessors().size()));
     plan.output = target.path;
@@ -66,30 +52,13 @@ int CmdRun(const CliOptions& opts)
     // they are noted and the save finishes.
     InterruptGuard interrupts;
     ProgressDisplay progress(stderr, isatty(STDERR_FILENO) == 1, nodes, param.m_stepCount);
-    if (!engine.StartRun()) {
-        data.FreeGrid();
-        PrintLine(stderr, RunOutcomeMessage(RunOutcome::Failed));
-        return kExitRunFailed;
-    }
-
-    bool done = false;
-    while (!done) {
-        if (InterruptGuard::Interrupted() && !engine.m_cancel)
-            engine.m_cancel = true;
-        const auto id = queue.Next(std::chrono::milliseconds(100));
-        if (!id)
-            continue;
-        if (*id == WM_RUN_PROGRESS)
-            progress.Update(engine.m_step);
-        else if (*id == WM_RUN_DONE)
-            done = true;
-    }
-    engine.JoinRunThread();
-
-    const RunOutcome outcome = FinishRun(engine, QueryPerformanceCounter());
-    progress.Finish(engine.m_step);
+    RunWatch watch;
+    watch.poll = std::chrono::milliseconds(100);
+    watch.cancelRequested = [] { return InterruptGuard::Interrupted(); };
+    watch.progress = [&progress](int step) { progress.Update(step); };
+    watch.ended = [&progress](int step) { progress.Finish(step); };
+    const RunOutcome outcome = RunAndWait(engine, watch);
     if (outcome != RunOutcome::Complete) {
-        data.FreeGrid(); // a cancelled run keeps nothing, even with every step done
         PrintLine(stderr, RunOutcomeMessage(outcome));
         return ExitCodeOf(outcome);
     }
@@ -105,7 +74,7 @@ int CmdRun(const CliOptions& opts)
     if (InterruptGuard::Interrupted())
         PrintLine(stderr, "tallowmere-cli: interrupted while saving; the save was finished first");
     PrintLine(stdout, std::to_string(param.m_stepCount) + " steps written to " + target.path);
-    return InterruptGuard::Interrupted() ? kExitCancelled : kExitOk;
+    return ExitCodeOf(InterruptGuard::Interrupted() ? RunOutcome::Cancelled : RunOutcome::Complete);
 }
 } // namespace
 

@@ -18,13 +18,12 @@
 #include "cli/interrupt_guard.h"
 #include "cli/cli_case.h"
 #include "cli/command.h"
+#include "cli/int_option.h"
 #include "cli/nearest_name.h"
 #include "cli/search_report.h"
 #include "cli/terminal_text.h"
 #include "cli/validation_hint.h"
 #include "fdtd/store/adata.h"
-#include "fdtd/store/case_file.h"
-#include "platform/archive.h"
 #include "platform/own_program.h"
 #include "platform/threads.h"
 #include "platform/user_message.h"
@@ -300,7 +299,9 @@ int RunLocal(const SweepSetup& s, const CliOptions& opts)
     // A summary even when nothing ran (all complete already).
     WriteOrFail(summaryPath, table.Text());
     PrintLine(stdout, "summary written to " + summaryPath);
-    return InterruptGuard::Interrupted() ? kExitCancelled : runFailures ? kExitRunFailed : kExitOk;
+    return ExitCodeOf(InterruptGuard::Interrupted() ? RunOutcome::Cancelled
+                      : runFailures                 ? RunOutcome::Failed
+                                                    : RunOutcome::Complete);
 }
 
 // One case of the sweep, as an array task runs it: the row goes to its own
@@ -319,7 +320,7 @@ int RunTask(const SweepSetup& s, const CliOptions& opts, int index)
         }
         if (CaseComplete(table.Status(c.name), fs::exists(CaseFileOf(s, c)))) {
             PrintLine(stdout, "case " + c.name + " is complete already: " + rowPath);
-            return kExitOk;
+            return ExitCodeOf(RunOutcome::Complete);
         }
     }
     InterruptGuard interrupts;
@@ -344,14 +345,15 @@ int RunTask(const SweepSetup& s, const CliOptions& opts, int index)
     const CaseResult& r = w.result;
     if (w.cancelled) {
         PrintLine(stderr, "case " + c.name + " cancelled; nothing written");
-        return kExitCancelled;
+        return ExitCodeOf(RunOutcome::Cancelled);
     }
     table.Set(c.name, SummaryFields(c, r, s.from.size()));
     WriteOrFail(rowPath, table.Text());
     if (r.status != CaseStatus::Done)
         PrintLine(stderr, "case " + c.name + ": " + StatusText(r.status) + ": " + r.message);
     PrintLine(stdout, "row written to " + rowPath);
-    return r.status == CaseStatus::Failed ? kExitRunFailed : kExitOk;
+    // An invalid case is a finished row, not a failure of the task.
+    return ExitCodeOf(r.status == CaseStatus::Failed ? RunOutcome::Failed : RunOutcome::Complete);
 }
 
 std::string AbsolutePath(const std::string& path)
@@ -418,7 +420,8 @@ int Collect(const std::string& folder)
         PrintLine(stderr, "sweep: " + std::to_string(c.failed) + " case" + (c.failed == 1 ? "" : "s") +
                               " failed; the summary says why");
     PrintLine(stdout, "summary written to " + summaryPath);
-    return c.missing.empty() && !c.failed ? kExitOk : kExitRunFailed;
+    // Complete only with every case's row there and none of them failed.
+    return ExitCodeOf(c.missing.empty() && !c.failed ? RunOutcome::Complete : RunOutcome::Failed);
 }
 
 SweepSetup PlanFromOptions(const CliOptions& opts)
@@ -449,16 +452,7 @@ SweepSetup PlanFromOptions(const CliOptions& opts)
     DetectProcessors(s.base);
     if (opts.caseFile) {
         CAData data; // the stored field is not needed: every case is computed afresh
-        data.m_param = &s.base;
-        try {
-            LoadCaseFile(*opts.caseFile, s.base, data);
-        } catch (const FileError& e) {
-            throw CliFailure{kExitUsage, e.what()};
-        } catch (const ArchiveError& e) {
-            throw CliFailure{kExitUsage, *opts.caseFile + ": not a readable case file: " + e.what()};
-        } catch (const std::bad_alloc&) {
-            throw CliFailure{kExitUsage, *opts.caseFile + ": not enough memory to load the case"};
-        }
+        LoadCaseOrFail(*opts.caseFile, s.base, data);
     }
     // Every value must read before anything runs; whether a case is valid is
     // each case's own verdict.
@@ -495,19 +489,6 @@ int CmdSweep(const CliOptions& opts)
     return RunLocal(s, opts);
 }
 
-int PositiveInt(const std::string& v, const char* what)
-{
-    int n = 0;
-    size_t used = 0;
-    try {
-        n = std::stoi(v, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used != v.size() || v.empty() || n < 0)
-        throw CLI::ValidationError(std::string("takes ") + what + ", not \"" + v + "\"");
-    return n;
-}
 } // namespace
 
 CommandSpec SweepCommand()
@@ -545,9 +526,7 @@ CommandSpec SweepCommand()
                 c.add_option("--jobs", "cases run at once (default 1, on every thread)")
                     ->type_name("N")
                     ->each([](const std::string& v) {
-                        g_sweep.jobs = PositiveInt(v, "a whole number of at least 1");
-                        if (g_sweep.jobs < 1)
-                            throw CLI::ValidationError("takes a whole number of at least 1, not \"" + v + "\"");
+                        g_sweep.jobs = WholeNumberOption(v, 1, "a whole number of at least 1");
                     });
                 AddThreadsOption(c, o);
                 c.add_option("--emit", g_sweep.emit, "write a job script instead of running: slurm")
@@ -557,7 +536,9 @@ CommandSpec SweepCommand()
                     ->type_name("DIR");
                 c.add_option("--task", "run only case N of the sweep, as an array task does")
                     ->type_name("N")
-                    ->each([](const std::string& v) { g_sweep.task = PositiveInt(v, "a case number from 0"); })
+                    ->each([](const std::string& v) {
+                        g_sweep.task = WholeNumberOption(v, 0, "a case number from 0");
+                    })
                     ->group("");
             },
             CmdSweep};

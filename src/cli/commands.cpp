@@ -9,6 +9,7 @@
 #include "cli/cli_case.h"
 #include "cli/command.h"
 #include "cli/input_help.h"
+#include "cli/int_option.h"
 #include "cli/nearest_name.h"
 #include "cli/terminal_text.h"
 
@@ -210,18 +211,7 @@ void AddThreadsOption(CLI::App& command, CliOptions& o)
 {
     command.add_option("--threads", "worker threads (default: every usable processor; more are capped)")
         ->type_name("N")
-        ->each([&o](const std::string& v) {
-            int n = 0;
-            size_t used = 0;
-            try {
-                n = std::stoi(v, &used);
-            } catch (const std::exception&) {
-                used = 0;
-            }
-            if (used != v.size() || v.empty() || n < 1)
-                throw CLI::ValidationError("takes a whole number of at least 1, not \"" + v + "\"");
-            o.threads = n;
-        });
+        ->each([&o](const std::string& v) { o.threads = WholeNumberOption(v, 1, "a whole number of at least 1"); });
 }
 
 const std::vector<CommandSpec>& Commands()

@@ -34,6 +34,7 @@ const char* RunOutcomeMessage(RunOutcome outcome)
     case RunOutcome::Failed:
         return "Running the simulation failed.";
     case RunOutcome::Complete:
+    case RunOutcome::Refused:
         break;
     }
     return nullptr;

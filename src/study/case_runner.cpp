@@ -1,84 +1,42 @@
 #include "study/case_runner.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 
 #include "case/aparam.h"
 #include "fdtd/store/adata.h"
 #include "fdtd/fdtd.h"
+#include "fdtd/run_and_wait.h"
 #include "fdtd/run_outcome.h"
-#include "platform/notify.h"
-#include "platform/threads.h"
-#include "platform/user_message.h"
 #include "study/last_message.h"
 #include "view/curve_wnd.h"
 #include "view/resources.h"
 #include "view/wnd_par.h"
 
-namespace {
-// The run's posted messages, drained by the thread that started it.
-class DoneSignal : public INotify {
-public:
-    void Post(uint32_t id) override
-    {
-        if (id != WM_RUN_DONE)
-            return;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_done = true;
-        }
-        m_cond.notify_all();
-    }
-    bool WaitFor(std::chrono::milliseconds t)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cond.wait_for(lock, t, [this] { return m_done; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cond;
-    bool m_done = false;
-};
-
-} // namespace
-
 RunReport RunCaseToEnd(CAParam& param, CAData& data, int threads, const std::atomic<bool>& cancel)
 {
     data.m_param = &param;
-    DoneSignal done;
     LastMessage messages;
     CFDTD engine;
     engine.m_param = &param;
     engine.m_data = &data;
-    engine.m_notifyWnd = &done;
     engine.m_messages = &messages;
     engine.m_kernelPath = KernelPath::Fast;
     engine.m_threadLimit = threads;
     if (!engine.Setup()) {
         data.FreeGrid();
-        return {RunEnd::Refused, messages.last};
+        return {RunOutcome::Refused, messages.last};
     }
     if (cancel) { // asked before the first step
         data.FreeGrid();
-        return {RunEnd::Cancelled, RunOutcomeMessage(RunOutcome::Cancelled)};
+        return {RunOutcome::Cancelled, RunOutcomeMessage(RunOutcome::Cancelled)};
     }
-    if (!engine.StartRun()) {
-        data.FreeGrid();
-        return {RunEnd::Failed, RunOutcomeMessage(RunOutcome::Failed)};
-    }
-    do {
-        if (cancel && !engine.m_cancel)
-            engine.m_cancel = true;
-    } while (!done.WaitFor(std::chrono::milliseconds(50)));
-    engine.JoinRunThread();
-    const RunOutcome outcome = FinishRun(engine, QueryPerformanceCounter());
+    RunWatch watch;
+    watch.poll = std::chrono::milliseconds(50);
+    watch.cancelRequested = [&cancel] { return cancel.load(); };
+    const RunOutcome outcome = RunAndWait(engine, watch);
     if (outcome == RunOutcome::Complete)
-        return {RunEnd::Complete, "", engine.m_timer.elapsed / 1e8}; // 10 ns units
-    data.FreeGrid(); // a cancelled run keeps nothing, even with every step done
-    return {outcome == RunOutcome::Cancelled ? RunEnd::Cancelled : RunEnd::Failed, RunOutcomeMessage(outcome)};
+        return {outcome, "", engine.m_timer.elapsed / 1e8}; // 10 ns units
+    return {outcome, RunOutcomeMessage(outcome)};
 }
 
 void SearchCase(CAParam& param, CAData& data, const std::vector<ViewPixel>& from, CaseResult& result)

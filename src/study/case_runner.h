@@ -6,22 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "fdtd/run_outcome.h"
 #include "study/summary_table.h"
 
 class CAParam;
 class CAData;
 
-enum class RunEnd {
-    Complete,  // every step ran; the grid holds the field
-    Cancelled, // `cancel` was seen; the grid is released
-    Failed,    // the run could not start or ended early; the grid is released
-    Refused,   // the set-up refused the case (its message in `message`)
-};
-
 struct RunReport {
-    RunEnd end = RunEnd::Failed;
-    std::string message;
-    double seconds = 0; // the run's stopwatch (the computing time), when complete
+    // Complete: the grid holds the field. Cancelled (`cancel` was seen) and
+    // Failed: the grid is released. Refused: the set-up refused the case.
+    RunOutcome outcome = RunOutcome::Failed;
+    std::string message; // the outcome's message, or the set-up's refusal
+    double seconds = 0;  // the run's stopwatch (the computing time), when complete
 };
 
 // Sets up and runs a validated case on at most `threads` threads (0: every

@@ -12,7 +12,9 @@ struct ViewPixel {
     int x = 0, y = 0;
 };
 
-// What one case gave.
+// The status a case's row gives: not how its run ended (RunOutcome, which
+// ComputeSweepCase turns into a status) but what the row says, a case that
+// never ran because it is invalid included.
 enum class CaseStatus { Done, Invalid, Failed };
 
 struct FromResult {

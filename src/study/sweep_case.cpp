@@ -13,21 +13,23 @@ void ComputeSweepCase(SweepCaseWork& w, const CasePreparer& prepare, int threads
             r.status = CaseStatus::Invalid;
             return;
         }
+        // The row's status from how the run ended, decided here only: done
+        // (unless the save or the search fails), no row, invalid or failed.
         const RunReport run = RunCaseToEnd(w.param, w.data, threads, cancel);
-        switch (run.end) {
-        case RunEnd::Complete:
+        switch (run.outcome) {
+        case RunOutcome::Complete:
             w.computed = true;
             r.steps = w.param.m_stepCount;
             r.seconds = run.seconds;
             return;
-        case RunEnd::Cancelled:
+        case RunOutcome::Cancelled:
             w.cancelled = true;
             return;
-        case RunEnd::Refused:
+        case RunOutcome::Refused:
             r.status = CaseStatus::Invalid;
             r.message = run.message;
             return;
-        case RunEnd::Failed:
+        case RunOutcome::Failed:
             r.status = CaseStatus::Failed;
             r.message = run.message;
             return;

@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include <CLI/CLI.hpp>
 #include <gtest/gtest.h>
 
 #include "case/aparam.h"
+#include "cli/cli_case.h"
+#include "cli/int_option.h"
 #include "cli/options.h"
 #include "cli/progress.h"
 #include "cli/run_summary.h"
@@ -73,6 +76,54 @@ TEST(CliInfo, ExitCodesAndOneLineMessages)
         EXPECT_EQ(r.exitCode, c.code) << c.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << "stderr: " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST(CliExit, EachRunOutcomeHasTheCodeTheHelpNames)
+{
+    const struct {
+        RunOutcome outcome;
+        int code;
+    } cases[] = {
+        {RunOutcome::Complete, 0},
+        {RunOutcome::Refused, 1},
+        {RunOutcome::Failed, 3},
+        {RunOutcome::Cancelled, 130},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExitCodeOf(c.outcome), c.code) << static_cast<int>(c.outcome);
+}
+
+TEST(CliOption, WholeNumbersAreReadOrRefusedAlike)
+{
+    const struct {
+        const char* text;
+        int least;
+        int value;         // when read
+        const char* error; // the refusal, or nullptr
+    } cases[] = {
+        {"4", 1, 4, nullptr},
+        {"0", 0, 0, nullptr},
+        {"0", 1, 0, "takes N, not \"0\""},
+        {"-1", 0, 0, "takes N, not \"-1\""},
+        {"", 1, 0, "takes N, not \"\""},
+        {"abc", 1, 0, "takes N, not \"abc\""},
+        {"3x", 1, 0, "takes N, not \"3x\""},
+        {"2.5", 1, 0, "takes N, not \"2.5\""},
+        {"99999999999", 1, 0, "takes N, not \"99999999999\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (!c.error) {
+            EXPECT_EQ(WholeNumberOption(c.text, c.least, "N"), c.value);
+            continue;
+        }
+        try {
+            WholeNumberOption(c.text, c.least, "N");
+            ADD_FAILURE() << "read";
+        } catch (const CLI::ValidationError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
     }
 }
 

@@ -27,7 +27,7 @@ TEST(CaseRunner, ARunToItsEndKeepsTheFieldAndItsTime)
     CAData data;
     const std::atomic<bool> cancel{false};
     const RunReport r = RunCaseToEnd(p, data, 1, cancel);
-    ASSERT_EQ(r.end, RunEnd::Complete) << r.message;
+    ASSERT_EQ(r.outcome, RunOutcome::Complete) << r.message;
     EXPECT_TRUE(data.m_valid);
     EXPECT_GT(p.m_stepCount, 0);
     EXPECT_GT(r.seconds, 0);
@@ -52,7 +52,7 @@ TEST(CaseRunner, ACancelledRunKeepsNothing)
     CAData data;
     const std::atomic<bool> cancel{true};
     const RunReport r = RunCaseToEnd(p, data, 1, cancel);
-    EXPECT_EQ(r.end, RunEnd::Cancelled);
+    EXPECT_EQ(r.outcome, RunOutcome::Cancelled);
     EXPECT_FALSE(data.m_valid);
     EXPECT_EQ(data.m_grid, nullptr);
 }

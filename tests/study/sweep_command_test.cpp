@@ -259,5 +259,22 @@ TEST_F(SweepCommandTest, RefusalsBeforeAnythingRuns)
     EXPECT_EQ(ReadFile(Folder() + "/summary.csv"), "burialDepth,case,status\n");
 }
 
+TEST_F(SweepCommandTest, AnUnreadableCaseFileIsRefusedAsEveryCommandRefusesIt)
+{
+    // The sweep reads its FILE as the single-case commands do: the same
+    // line on stderr and exit 2, before its folder is made.
+    const std::string junk = m_dir.File("junk.tmcase");
+    WriteFile(junk, "this is not a case file");
+    for (const std::string& file : {junk, m_dir.File("missing.tmcase")}) {
+        const CliResult info = RunCliProcess({"info", file});
+        const CliResult sweep = RunCliProcess({"sweep", file, "--out", Folder(), "--vary", "inclination=0"});
+        EXPECT_EQ(info.exitCode, 2) << info.err;
+        EXPECT_EQ(sweep.exitCode, 2) << sweep.err;
+        EXPECT_NE(info.err.find(file), std::string::npos) << info.err;
+        EXPECT_EQ(sweep.err, info.err);
+        EXPECT_FALSE(std::filesystem::exists(Folder()));
+    }
+}
+
 } // namespace
 } // namespace sweep_test
