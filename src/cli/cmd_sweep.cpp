@@ -433,8 +433,9 @@ SweepSetup PlanFromOptions(const CliOptions& opts)
         for (const std::string& v : g_sweep.vary)
             s.axes.push_back(ParseVary(v));
         for (const SweepAxis& a : s.axes) {
-            if (a.name == "fileName")
-                throw UsageError{"--vary fileName: the sweep names its case files itself"};
+            const std::string& fileNameInput = InputAt(&CAParam::m_fileName).name;
+            if (a.name == fileNameInput)
+                throw UsageError{"--vary " + fileNameInput + ": the sweep names its case files itself"};
             if (!FindInput(a.name))
                 throw UsageError{"--vary " + a.name + ": no such input" + DidYouMean(a.name, InputNames()) +
                                  " (see 'tallowmere-cli help sweep')"};
