@@ -10,9 +10,9 @@
 #include "cli/command.h"
 #include "cli/search_report.h"
 #include "fdtd/store/adata.h"
+#include "geometry/wnd_par.h"
 #include "view/curve_wnd.h"
 #include "view/resources.h"
-#include "view/wnd_par.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 // otherwise it reads nothing and behaves as with no data.
 #include <utility>
 
-#include "view/curve_data.h"
-#include "view/layout.h"
-#include "view/path_record.h"
+#include "geometry/curve_data.h"
+#include "geometry/layout.h"
+#include "geometry/path_record.h"
 
 class CAData;
 class CAParam;

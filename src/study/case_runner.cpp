@@ -9,13 +9,13 @@
 #include "fdtd/store/adata.h"
 #include "fdtd/fdtd.h"
 #include "fdtd/run_outcome.h"
+#include "geometry/wnd_par.h"
 #include "platform/notify.h"
 #include "platform/threads.h"
 #include "platform/user_message.h"
 #include "study/last_message.h"
 #include "view/curve_wnd.h"
 #include "view/resources.h"
-#include "view/wnd_par.h"
 
 namespace {
 // The run's posted messages, drained by the thread that started it.

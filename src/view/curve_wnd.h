@@ -5,11 +5,11 @@
 // window is reached through IViewHost.
 #include <memory>
 
+#include "geometry/curve_data.h"
+#include "geometry/layout.h"
+#include "geometry/path_record.h"
+#include "geometry/wnd_par.h"
 #include "platform/geometry.h"
-#include "view/curve_data.h"
-#include "view/layout.h"
-#include "view/path_record.h"
-#include "view/wnd_par.h"
 #include "search/search.h"
 
 class CAData;
