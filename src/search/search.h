@@ -141,7 +141,11 @@ private:
     void TraceMirror(Family& f, int slot, PathStatus st, int mirrorSlot);
     bool ReferenceCrossing(const Family& f, int n, int firstSlot, PointF& crossing) const;
 
+    struct XYSeries;
+    static const XYSeries kXYSeries[2];
+
     void TraceXY(Family& f);
+    void TraceXYSeries(Family& f, const XYSeries& series);
     void TraceXZ(Family& f);
     void TraceYZ(Family& f);
 
