@@ -1,7 +1,7 @@
-// Recompute of the field view on the default case (201 x 201 x 101 cells):
-// the profiles of the side planes, the field-line families of the three
-// planes and one chosen-point search in the x-y map, timed on one
-// processor, with the heap allocations made per Recompute.
+// Recompute of the search on the default case (201 x 201 x 101 cells),
+// laid out as the view is at 96 dpi and with no view window: the field-line
+// families of the three planes and one chosen-point search in the x-y map,
+// timed on one processor, with the heap allocations made per Recompute.
 //
 //   bench_view [--steps N] [--repeat N]
 //
@@ -26,10 +26,10 @@
 #include "case/validate.h"
 #include "fdtd/store/adata.h"
 #include "fdtd/fdtd.h"
+#include "geometry/screen_layout.h"
 #include "platform/notify.h"
 #include "platform/user_message.h"
-#include "view/curve_wnd.h"
-#include "view/resources.h"
+#include "search/search_simulation.h"
 
 // Every heap allocation of the process is counted, so that the bench can
 // tell how many a Recompute makes.
@@ -57,11 +57,11 @@ int ParseCount(const char* s)
     return r.ec == std::errc() && r.ptr == end && v > 0 ? v : -1;
 }
 
-int CountShown(const CCurveWnd& wnd, int plane)
+int CountShown(const CSearchSimulation& search, int plane)
 {
     int n = 0;
     for (int slot = 0; slot < kPathSlots; ++slot)
-        n += wnd.Path(plane, slot).shown;
+        n += search.Path(plane, slot).shown;
     return n;
 }
 
@@ -110,29 +110,26 @@ int main(int argc, char** argv)
         sched_setaffinity(0, sizeof one, &one);
     }
 
-    CResources res;
-    res.InitialiseForDialog();
-    CCurveWnd wnd;
-    wnd.m_res = &res;
-    wnd.m_param = &param;
-    wnd.m_data = &data;
-    wnd.m_messages = &messages;
-    wnd.OnCreate(Rect{0, 0, 700, 748});
-    wnd.OnCaseValidated();
+    const ScreenLayout screen = ScreenLayoutOf(param);
+    CSearchSimulation search;
+    search.ComputeLayout(screen.clientRect, screen.par, screen.layoutCase);
+    const SearchInputs in{param, data, screen.par};
     // A start point up and right of the source in the x-y map.
-    const MapFrame& xy = wnd.m_layout[kPlaneXY].map;
-    wnd.m_startSet = true;
-    wnd.m_startPoint = Point{xy.source.x + 150, xy.source.y - 90};
+    const MapFrame& xy = search.m_layout[kPlaneXY].map;
+    search.m_startSet = true;
+    search.m_startPoint = Point{xy.source.x + 150, xy.source.y - 90};
 
-    if (!wnd.Recompute()) // warm-up
+    if (!search.Recompute(in)) { // warm-up
+        std::fprintf(stderr, "%s\n", kNoValidData);
         return 3;
+    }
     std::vector<double> ms;
     ms.reserve(repeat);
     long allocations = 0;
     for (int r = 0; r < repeat; ++r) {
         const long before = g_allocations.load();
         const auto t0 = std::chrono::steady_clock::now();
-        wnd.Recompute();
+        search.Recompute(in);
         const auto t1 = std::chrono::steady_clock::now();
         allocations += g_allocations.load() - before;
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
@@ -142,9 +139,9 @@ int main(int argc, char** argv)
     for (double v : ms)
         sum += v;
     std::printf("paths shown: x-y %d, x-z %d, y-z %d; chosen path %s, %d distance values\n",
-                CountShown(wnd, kPlaneXY), CountShown(wnd, kPlaneXZ), CountShown(wnd, kPlaneYZ),
-                wnd.m_chosenPath.shown ? "shown" : "hidden", wnd.m_distanceCurve.count);
-    std::printf("Recompute on one processor, %d runs: min %.3f ms, median %.3f ms, mean %.3f ms, "
+                CountShown(search, kPlaneXY), CountShown(search, kPlaneXZ), CountShown(search, kPlaneYZ),
+                search.m_chosenPath.shown ? "shown" : "hidden", search.m_distanceCurve.count);
+    std::printf("Search Recompute on one processor, %d runs: min %.3f ms, median %.3f ms, mean %.3f ms, "
                 "max %.3f ms\n",
                 repeat, ms.front(), ms[ms.size() / 2], sum / repeat, ms.back());
     std::printf("heap allocations per Recompute: %.1f\n", double(allocations) / repeat);

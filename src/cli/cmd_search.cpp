@@ -1,5 +1,5 @@
-// tallowmere-cli search: the field view's search simulation on a computed
-// case, laid out as the desktop view at 96 dpi.
+// tallowmere-cli search: the search simulation on a computed case, laid out
+// as the desktop view at 96 dpi, with no view window.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
@@ -10,9 +10,8 @@
 #include "cli/command.h"
 #include "cli/search_report.h"
 #include "fdtd/store/adata.h"
-#include "view/curve_wnd.h"
-#include "view/resources.h"
-#include "view/wnd_par.h"
+#include "geometry/screen_layout.h"
+#include "search/search_simulation.h"
 
 namespace {
 
@@ -39,31 +38,29 @@ int CmdSearch(const CliOptions& opts)
                                          std::to_string(data.m_nx) + " x " + std::to_string(data.m_ny) +
                                          " x " + std::to_string(data.m_nz) + ")"};
 
-    // The view as the dialog creates it on a 96 dpi screen, then the
-    // display refresh of a successful validation.
-    CResources res;
-    res.InitialiseForDialog();
-    StderrMessages messages;
-    CCurveWnd wnd;
-    wnd.CreateDetached(res, param, data, &messages);
-    if (!wnd.Recompute())
+    // The search laid out as the view is on a 96 dpi screen, with no window.
+    const ScreenLayout screen = ScreenLayoutOf(param);
+    CSearchSimulation search;
+    search.ComputeLayout(screen.clientRect, screen.par, screen.layoutCase);
+    const SearchInputs in{param, data, screen.par};
+    if (!search.Recompute(in)) {
+        StderrMessages().Show(kNoValidData);
         throw CliFailure{kExitUsage, ""};
+    }
     if (from) {
         // A right click in the x-y map.
-        const Rect& map = wnd.m_layout[kPlaneXY].map.rect;
+        const Rect& map = search.m_layout[kPlaneXY].map.rect;
         if (!map.Contains(*from))
             throw UsageError{"--from " + *opts.from + " is not inside the x-y map (x " +
                              std::to_string(map.left) + " to " + std::to_string(map.right - 1) +
                              ", y " + std::to_string(map.top) + " to " +
                              std::to_string(map.bottom - 1) + ")"};
-        wnd.m_startPoint = *from;
-        wnd.m_startSet = true;
-        wnd.SelectPlane(kPlaneXY);
-        wnd.SearchChosenPoint();
+        search.SearchFrom(*from, in);
     }
 
-    const std::string text = opts.json ? JsonText(SearchResultJson(wnd, planes, from.has_value()))
-                                       : SearchResultText(wnd, planes, from.has_value());
+    const bool withChosen = from.has_value();
+    const std::string text = opts.json ? JsonText(SearchResultJson(search, param, planes, withChosen))
+                                       : SearchResultText(search, param, planes, withChosen);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 ? kExitOk : kExitRunFailed;
 }

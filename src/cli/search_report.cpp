@@ -5,18 +5,18 @@
 
 #include "case/aparam.h"
 #include "cli/options.h"
-#include "view/curve_wnd.h"
+#include "search/search_simulation.h"
 
 namespace {
 
 const char* const kPlaneNames[] = {"x-y", "x-z", "y-z"};
 
-bool NoPaths(const CCurveWnd& wnd, int plane)
+bool NoPaths(const CAParam& param, int plane)
 {
     if (plane == kPlaneXY)
-        return wnd.m_param->m_noSearchXY;
+        return param.m_noSearchXY;
     if (plane == kPlaneYZ)
-        return wnd.m_param->m_noSearchYZ;
+        return param.m_noSearchYZ;
     return false;
 }
 
@@ -98,23 +98,23 @@ nlohmann::ordered_json HalfPathJson(const HalfPath& half)
             {"points", std::move(points)}};
 }
 
-nlohmann::ordered_json SearchResultJson(const CCurveWnd& wnd, const std::vector<int>& planes,
-                                        bool withChosen)
+nlohmann::ordered_json SearchResultJson(const CSearchSimulation& search, const CAParam& param,
+                                        const std::vector<int>& planes, bool withChosen)
 {
     nlohmann::ordered_json out;
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (int plane : planes) {
         nlohmann::ordered_json paths = nlohmann::ordered_json::array();
         for (int slot = 0; slot < kPathSlots; ++slot) {
-            const PathRecord& r = wnd.Path(plane, slot);
+            const PathRecord& r = search.Path(plane, slot);
             if (r.shown)
                 paths.push_back({{"slot", slot}, {"halves", HalvesJson(r)}});
         }
-        list.push_back({{"plane", plane}, {"noPaths", NoPaths(wnd, plane)}, {"paths", std::move(paths)}});
+        list.push_back({{"plane", plane}, {"noPaths", NoPaths(param, plane)}, {"paths", std::move(paths)}});
     }
     out["planes"] = std::move(list);
     if (withChosen) {
-        const CurveData& d = wnd.m_distanceCurve;
+        const CurveData& d = search.m_distanceCurve;
         // A hidden curve holds nothing of this search.
         const int n = d.shown ? d.count : 0;
         nlohmann::ordered_json values = nlohmann::ordered_json::array();
@@ -123,45 +123,46 @@ nlohmann::ordered_json SearchResultJson(const CCurveWnd& wnd, const std::vector<
             values.push_back(d.value[q]);
             offsets.push_back(d.offset[q]);
         }
-        out["chosen"] = {{"shown", wnd.m_chosenPath.shown},
-                         {"halves", HalvesJson(wnd.m_chosenPath)},
-                         {"pathLength", wnd.m_chosenPath.shown ? wnd.m_pathLength : 0.0},
+        out["chosen"] = {{"shown", search.m_chosenPath.shown},
+                         {"halves", HalvesJson(search.m_chosenPath)},
+                         {"pathLength", search.m_chosenPath.shown ? search.m_pathLength : 0.0},
                          {"distance", {{"count", n}, {"values", std::move(values)}, {"offsets", std::move(offsets)}}}};
     }
     return out;
 }
 
-std::string SearchResultText(const CCurveWnd& wnd, const std::vector<int>& planes, bool withChosen)
+std::string SearchResultText(const CSearchSimulation& search, const CAParam& param,
+                             const std::vector<int>& planes, bool withChosen)
 {
     std::string t;
     for (int plane : planes) {
         int shown = 0;
         for (int slot = 0; slot < kPathSlots; ++slot)
-            shown += wnd.Path(plane, slot).shown;
+            shown += search.Path(plane, slot).shown;
         t += std::string(kPlaneNames[plane]) + " plane: ";
-        if (NoPaths(wnd, plane)) {
+        if (NoPaths(param, plane)) {
             t += "no search paths\n";
             continue;
         }
         t += std::to_string(shown) + (shown == 1 ? " path\n" : " paths\n");
         for (int slot = 0; slot < kPathSlots; ++slot) {
-            const PathRecord& r = wnd.Path(plane, slot);
+            const PathRecord& r = search.Path(plane, slot);
             if (r.shown)
                 t += "  slot " + std::to_string(slot) + ": forward " + HalfText(r.half[0]) +
                      "; backward " + HalfText(r.half[1]) + "\n";
         }
     }
     if (withChosen) {
-        const PathRecord& c = wnd.m_chosenPath;
-        t += "chosen point (" + std::to_string(wnd.m_startPoint.x) + ", " +
-             std::to_string(wnd.m_startPoint.y) + "): ";
+        const PathRecord& c = search.m_chosenPath;
+        t += "chosen point (" + std::to_string(search.m_startPoint.x) + ", " +
+             std::to_string(search.m_startPoint.y) + "): ";
         if (!c.shown) {
             t += "no sense leads to the dipole, nothing shown\n";
         } else {
             const int kept = c.half[0].count > 0 ? 0 : 1;
             t += std::string(kept == 0 ? "forward" : "backward") + " sense, " +
-                 HalfText(c.half[kept]) + ", " + Format("%.2f", wnd.m_pathLength) + " m; " +
-                 std::to_string(wnd.m_distanceCurve.count) + " distance values\n";
+                 HalfText(c.half[kept]) + ", " + Format("%.2f", search.m_pathLength) + " m; " +
+                 std::to_string(search.m_distanceCurve.count) + " distance values\n";
         }
     }
     return t;

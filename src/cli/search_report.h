@@ -1,5 +1,5 @@
 #pragma once
-// The field view's search results as the `search` command reports them:
+// The search's results as the `search` command reports them:
 // the shown path records of the planes asked for, the no-paths flags and
 // the path from a chosen point with its distance curve.
 #include <string>
@@ -9,7 +9,8 @@
 
 #include "platform/geometry.h"
 
-class CCurveWnd;
+class CAParam;
+class CSearchSimulation;
 struct HalfPath;
 
 // The planes named by --plane: "xy", "xz", "yz" or "all" (all three, in
@@ -23,10 +24,11 @@ Point ParseViewPixel(const std::string& text);
 nlohmann::ordered_json HalfPathJson(const HalfPath& half);
 
 // {"planes": [...], "chosen": {...}}; "chosen" only when withChosen.
-nlohmann::ordered_json SearchResultJson(const CCurveWnd& wnd, const std::vector<int>& planes,
-                                        bool withChosen);
+// `param` is the case searched (its no-paths flags).
+nlohmann::ordered_json SearchResultJson(const CSearchSimulation& search, const CAParam& param,
+                                        const std::vector<int>& planes, bool withChosen);
 
 // A few lines for people: per plane the paths and how their halves ended,
 // then the chosen path, its length and the distance curve's extent.
-std::string SearchResultText(const CCurveWnd& wnd, const std::vector<int>& planes,
-                             bool withChosen);
+std::string SearchResultText(const CSearchSimulation& search, const CAParam& param,
+                             const std::vector<int>& planes, bool withChosen);

@@ -7,9 +7,9 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 
+#include "geometry/wnd_par.h"
 #include "qt/print_page.h"
 #include "qt/qpainter_draw_context.h"
-#include "view/wnd_par.h"
 
 namespace {
 constexpr int kScreenDpi = 96;

@@ -4,9 +4,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "geometry/wnd_par.h"
 #include "qt/qpainter_draw_context.h"
 #include "view/curve_wnd.h"
-#include "view/wnd_par.h"
 
 CViewWidget::CViewWidget(CCurveWnd& view, QWidget* parent) : QFrame(parent), m_view(view)
 {

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "case/aparam.h"
+#include "geometry/wnd_par.h"
 #include "search/search.h"
 #include "search/search_constants.h"
-#include "view/wnd_par.h"
 
 using namespace search;
 
@@ -350,6 +350,41 @@ void CSearch::TraceXZ(Family& f)
     }
 }
 
+// A series of the x-y plane: starts one tick apart straight up or down the
+// map from the dipole, two fans of starts on the ring beside it and, when
+// its first line's forward half left the map, the ring slots on that side.
+struct CSearch::XYSeries {
+    // A fan: the slots from `first` to `last` in that order, started where
+    // the slot's ring angle lies beyond (by pi/32 below or above) the angle
+    // at which a reference line's half enters the ring.
+    struct Fan {
+        int half;         // the reference lines' half: 0 forward, 1 backward
+        int first, last;  // the slots in the order they are tried
+        bool below;       // slot angles below the crossing's; else above it
+        bool wrapped;     // the crossing's angle taken in [0, 2 pi) first
+        bool contiguous;  // stop at the first slot taken or not beyond
+    };
+
+    bool up;            // towards the top of the map
+    int firstSlot;      // slot of the first line
+    int slotStep;       // from one line's slot to the next one's
+    int maxLines;
+    Fan fans[2];        // tried in this order
+    int edgeFirst;      // ring slots filled, in order, after a first line
+    int edgeLast;       //   that left the map,
+    int cornerSlot;     // then this slot, started on the ring at cornerAngle
+    double cornerAngle;
+};
+
+// The upper series (slots 8, 7, .. 1) and the lower one (24 .. 30) mirror
+// each other across the horizontal line through the dipole.
+const CSearch::XYSeries CSearch::kXYSeries[2] = {
+    {true, 8, -1, 8, {{1, 0, 7, true, false, false}, {0, 15, 0, false, true, true}}, 10, 15, 9,
+     kQuarterPi},
+    {false, 24, 1, 7, {{1, 31, 25, false, true, false}, {0, 16, 31, true, true, true}}, 22, 17, 23,
+     kSevenQuarterPi},
+};
+
 // x-y plane: for a steep dipole one start on the ring per slot where the
 // field runs along or clearly across the ring; otherwise series straight up
 // and down the map from the dipole with fans beside them.
@@ -390,101 +425,71 @@ void CSearch::TraceXY(Family& f)
         return;
     }
 
-    // Upper series, at most 8 lines, into slots 8, 7, .. 1.
-    int n = 0;
-    bool firstUpper = false;
-    PointF start{f.c.x, f.c.y - f.tick};
+    // Series straight up and straight down the map, each with its fans.
+    for (const XYSeries& series : kXYSeries)
+        TraceXYSeries(f, series);
+}
+
+void CSearch::TraceXYSeries(Family& f, const XYSeries& s)
+{
+    const auto& recs = m_out.paths[0];
+    auto lineSlot = [&](int n) { return s.firstSlot + n * s.slotStep; };
+    auto lineStart = [&](int n) {
+        const double d = (n + 1) * f.tick;
+        return PointF{f.c.x, s.up ? f.c.y - d : f.c.y + d};
+    };
+
+    int traced = 0;
+    PointF start = lineStart(0);
     while (StartInside(start)) {
-        TraceAt(f, 8 - n, start);
-        f.used[8 - n] = true;
-        firstUpper = true;
-        if (n == 7)
+        TraceAt(f, lineSlot(traced), start);
+        f.used[lineSlot(traced)] = true;
+        ++traced;
+        if (traced == s.maxLines)
             break;
-        ++n;
-        start = {f.c.x, f.c.y - (n + 1) * f.tick};
-    }
-    PointF cross;
-    int last = n - 1;
-    if (last > 0) {
-        for (int q = last; q >= 1; --q) {
-            if (!FindCircleCrossing(recs[8 - q].half[1], f.c, f.radius, cross))
-                continue;
-            const double a0 = MapAngle(f.c, cross) - kPiOver32;
-            for (int idx = 0; idx <= 7; ++idx) {
-                if (SlotAngle(idx) < a0 && !f.used[idx]) {
-                    TraceAt(f, idx, ringAt(idx));
-                    f.used[idx] = true;
-                }
-            }
-            break;
-        }
-        for (int q = last; q >= 1; --q) {
-            if (!FindCircleCrossing(recs[8 - q].half[0], f.c, f.radius, cross))
-                continue;
-            const double a1 = Positive(MapAngle(f.c, cross)) + kPiOver32;
-            for (int idx = 15; idx >= 0 && !f.used[idx] && SlotAngle(idx) > a1; --idx) {
-                TraceAt(f, idx, ringAt(idx));
-                f.used[idx] = true;
-            }
-            break;
-        }
-    }
-    if (firstUpper && recs[8].half[0].endStatus == TraceStatus::kOutside) {
-        for (int idx = 10; idx <= 15; ++idx) {
-            if (!f.used[idx]) {
-                TraceAt(f, idx, ringAt(idx));
-                f.used[idx] = true;
-            }
-        }
-        TraceAt(f, 9, f.Ring(kQuarterPi));
-        f.used[9] = true;
+        start = lineStart(traced);
     }
 
-    // Lower series, at most 7 lines, into slots 24 .. 30.
-    n = 0;
-    bool firstLower = false;
-    start = {f.c.x, f.c.y + f.tick};
-    while (StartInside(start)) {
-        TraceAt(f, 24 + n, start);
-        f.used[24 + n] = true;
-        firstLower = true;
-        ++n;
-        if (n == 7)
-            break;
-        start = {f.c.x, f.c.y + (n + 1) * f.tick};
-    }
-    last = n - 1;
-    if (last > 0) {
-        for (int q = last; q >= 1; --q) {
-            if (!FindCircleCrossing(recs[24 + q].half[1], f.c, f.radius, cross))
-                continue;
-            const double a2 = Positive(MapAngle(f.c, cross)) + kPiOver32;
-            for (int idx = 31; idx >= 25; --idx) {
-                if (SlotAngle(idx) > a2 && !f.used[idx]) {
-                    TraceAt(f, idx, ringAt(idx));
-                    f.used[idx] = true;
-                }
-            }
-            break;
-        }
-        for (int q = last; q >= 1; --q) {
-            if (!FindCircleCrossing(recs[24 + q].half[0], f.c, f.radius, cross))
-                continue;
-            const double a3 = Positive(MapAngle(f.c, cross)) - kPiOver32;
-            for (int idx = 16; idx <= 31 && !f.used[idx] && SlotAngle(idx) < a3; ++idx) {
-                TraceAt(f, idx, ringAt(idx));
+    // Each fan takes its angle from the last of the second to the seventh
+    // line whose half enters the ring.
+    const int last = (traced < 7 ? traced : 7) - 1;
+    for (const XYSeries::Fan& fan : s.fans) {
+        PointF cross;
+        int q = last;
+        while (q >= 1 && !FindCircleCrossing(recs[lineSlot(q)].half[fan.half], f.c, f.radius, cross))
+            --q;
+        if (q < 1)
+            continue;
+        double a = MapAngle(f.c, cross);
+        if (fan.wrapped)
+            a = Positive(a);
+        a = fan.below ? a - kPiOver32 : a + kPiOver32;
+        const int step = fan.last > fan.first ? 1 : -1;
+        for (int idx = fan.first;; idx += step) {
+            const bool beyond = fan.below ? SlotAngle(idx) < a : SlotAngle(idx) > a;
+            if (beyond && !f.used[idx]) {
+                TraceAt(f, idx, f.Ring(SlotAngle(idx)));
                 f.used[idx] = true;
+            } else if (fan.contiguous) {
+                break;
             }
-            break;
+            if (idx == fan.last)
+                break;
         }
     }
-    if (firstLower && recs[24].half[0].endStatus == TraceStatus::kOutside) {
-        for (int idx = 22; idx >= 17; --idx) {
+
+    // A first line whose forward half left the map: the ring on that side.
+    if (traced > 0 && recs[s.firstSlot].half[0].endStatus == TraceStatus::kOutside) {
+        const int step = s.edgeLast > s.edgeFirst ? 1 : -1;
+        for (int idx = s.edgeFirst;; idx += step) {
             if (!f.used[idx]) {
-                TraceAt(f, idx, ringAt(idx));
+                TraceAt(f, idx, f.Ring(SlotAngle(idx)));
                 f.used[idx] = true;
             }
+            if (idx == s.edgeLast)
+                break;
         }
-        TraceAt(f, 23, f.Ring(kSevenQuarterPi));
+        TraceAt(f, s.cornerSlot, f.Ring(s.cornerAngle));
+        f.used[s.cornerSlot] = true;
     }
 }

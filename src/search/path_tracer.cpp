@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "case/aparam.h"
+#include "geometry/wnd_par.h"
 #include "search/search.h"
 #include "search/search_constants.h"
-#include "view/wnd_par.h"
 
 using namespace search;
 

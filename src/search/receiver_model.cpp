@@ -5,8 +5,8 @@
 
 #include "case/aparam.h"
 #include "fdtd/store/adata.h"
+#include "geometry/wnd_par.h"
 #include "search/search.h"
-#include "view/wnd_par.h"
 
 namespace {
 

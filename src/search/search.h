@@ -3,19 +3,20 @@
 // tracing of search paths along the field direction, the families of paths
 // that fill each plane and the search from a point chosen in the x-y map.
 //
-// CSearch holds no state of its own beyond references to the view's: it is
-// built on the spot (it costs a handful of references) by the view around its
-// case, grid store, pixel sizes, layouts, working cursor and result records,
-// and writes its results straight into them. Nothing here allocates.
+// CSearch holds no state of its own beyond references to its owner's: it is
+// built on the spot (it costs a handful of references) by CSearchSimulation
+// (search_simulation.h) around the case, grid store and pixel sizes it is
+// given and the layouts, working cursor and result records it owns, and
+// writes its results straight into them. Nothing here allocates.
 //
 // Every operation that reads cells first asks whether the grid holds the
 // case's field (CellsMatch) and whether the cell lies in the case's grid;
 // otherwise it reads nothing and behaves as with no data.
 #include <utility>
 
-#include "view/curve_data.h"
-#include "view/layout.h"
-#include "view/path_record.h"
+#include "geometry/curve_data.h"
+#include "geometry/layout.h"
+#include "geometry/path_record.h"
 
 class CAData;
 class CAParam;
@@ -39,7 +40,7 @@ struct PathStatus {
 
 // What the search reads: the case (it writes only the no-paths flags
 // m_noSearchXY and m_noSearchYZ), the grid store, the pixel sizes, the three
-// plane layouts and the view's working cursor, which TraceFieldLines and
+// plane layouts and the owner's working cursor, which TraceFieldLines and
 // SearchFromPoint point at the frames of the plane they handle.
 struct SearchContext {
     CAParam& param;
@@ -141,7 +142,11 @@ private:
     void TraceMirror(Family& f, int slot, PathStatus st, int mirrorSlot);
     bool ReferenceCrossing(const Family& f, int n, int firstSlot, PointF& crossing) const;
 
+    struct XYSeries;
+    static const XYSeries kXYSeries[2];
+
     void TraceXY(Family& f);
+    void TraceXYSeries(Family& f, const XYSeries& series);
     void TraceXZ(Family& f);
     void TraceYZ(Family& f);
 

@@ -7,10 +7,10 @@
 #include "fdtd/fdtd.h"
 #include "fdtd/run_and_wait.h"
 #include "fdtd/run_outcome.h"
+#include "geometry/screen_layout.h"
+#include "platform/user_message.h"
+#include "search/search_simulation.h"
 #include "study/last_message.h"
-#include "view/curve_wnd.h"
-#include "view/resources.h"
-#include "view/wnd_par.h"
 
 RunReport RunCaseToEnd(CAParam& param, CAData& data, int threads, const std::atomic<bool>& cancel)
 {
@@ -41,27 +41,26 @@ RunReport RunCaseToEnd(CAParam& param, CAData& data, int threads, const std::ato
 
 void SearchCase(CAParam& param, CAData& data, const std::vector<ViewPixel>& from, CaseResult& result)
 {
-    // The view as the dialog creates it on a 96 dpi screen, then the display
-    // refresh of a successful validation and the recomputation after a run.
-    CResources res;
-    res.InitialiseForDialog();
-    LastMessage messages;
-    CCurveWnd wnd;
-    wnd.CreateDetached(res, param, data, &messages);
+    // The search laid out as the view is on a 96 dpi screen, with no window:
+    // the families, then a right click in the x-y map for each pixel.
+    const ScreenLayout screen = ScreenLayoutOf(param);
+    CSearchSimulation search;
+    search.ComputeLayout(screen.clientRect, screen.par, screen.layoutCase);
+    const SearchInputs in{param, data, screen.par};
     result.from.assign(from.size(), FromResult{});
-    if (!wnd.Recompute()) {
+    if (!search.Recompute(in)) {
         result.status = CaseStatus::Failed;
-        result.message = messages.last;
+        result.message = kNoValidData;
         return;
     }
     for (int plane = 0; plane < kPlaneCount; ++plane) {
         result.paths[plane] = 0;
         for (int slot = 0; slot < kPathSlots; ++slot)
-            result.paths[plane] += wnd.Path(plane, slot).shown;
+            result.paths[plane] += search.Path(plane, slot).shown;
     }
     result.noPathsXY = param.m_noSearchXY;
     result.noPathsYZ = param.m_noSearchYZ;
-    const Rect& map = wnd.m_layout[kPlaneXY].map.rect;
+    const Rect& map = search.m_layout[kPlaneXY].map.rect;
     for (size_t n = 0; n < from.size(); ++n) {
         FromResult& r = result.from[n];
         const Point p{from[n].x, from[n].y};
@@ -69,16 +68,12 @@ void SearchCase(CAParam& param, CAData& data, const std::vector<ViewPixel>& from
             r.outside = true;
             continue;
         }
-        // A right click in the x-y map.
-        wnd.m_startPoint = p;
-        wnd.m_startSet = true;
-        wnd.SelectPlane(kPlaneXY);
-        wnd.SearchChosenPoint();
-        const PathRecord& c = wnd.m_chosenPath;
+        search.SearchFrom(p, in);
+        const PathRecord& c = search.m_chosenPath;
         r.shown = c.shown;
         if (c.shown) {
             const HalfPath& kept = c.half[0].count > 0 ? c.half[0] : c.half[1];
-            r.lengthM = wnd.m_pathLength;
+            r.lengthM = search.m_pathLength;
             r.reached = kept.endStatus == TraceStatus::kAtDipole;
         }
     }

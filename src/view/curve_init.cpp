@@ -45,7 +45,7 @@ void CCurveWnd::InitCurves()
 
 void CCurveWnd::InitPathRecords()
 {
-    for (auto& plane : *m_paths)
+    for (auto& plane : *m_search.m_paths)
         for (PathRecord& r : plane)
             ClearRecord(r, PathPen::Blue);
     ClearRecord(m_chosenPath, PathPen::Red);

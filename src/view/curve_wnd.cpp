@@ -6,7 +6,7 @@
 #include "view/resources.h"
 #include "view/view_host.h"
 
-CCurveWnd::CCurveWnd() : m_paths(std::make_unique<PathTable>())
+CCurveWnd::CCurveWnd()
 {
     // Superseded on creation, once the resources exist.
     InitCurves();
@@ -23,7 +23,7 @@ void CCurveWnd::OnCreate(const Rect& clientRect)
 
 void CCurveWnd::ComputeLayout()
 {
-    ::ComputeLayout(m_clientRect, m_par, m_layoutCase, m_layout);
+    m_search.ComputeLayout(m_clientRect, m_par, m_layoutCase);
 }
 
 void CCurveWnd::OnCaseValidated()
@@ -47,10 +47,7 @@ void CCurveWnd::CreateDetached(CResources& res, CAParam& param, CAData& data, IU
 
 void CCurveWnd::SelectPlane(int plane)
 {
-    if (plane < 0 || plane >= kPlaneCount)
-        return;
-    m_curProfile = &m_layout[plane].profile;
-    m_curMap = &m_layout[plane].map;
+    m_search.SelectPlane(plane);
 }
 
 bool CCurveWnd::HasData() const
@@ -64,23 +61,14 @@ bool CCurveWnd::Recompute()
 {
     if (!HasData()) {
         if (m_messages)
-            m_messages->Show("No valid data available.");
+            m_messages->Show(kNoValidData);
         return false;
     }
-    m_chosenPath.shown = false;
     ComputeLayout();
     ResetProfiles();
     ComputeProfile(kPlaneXZ);
     ComputeProfile(kPlaneYZ);
-    TraceFamilies();
-    if (m_startSet) {
-        SelectPlane(kPlaneXY);
-        SearchChosenPoint();
-    }
-    // A chosen-point search that keeps no sense hides its path; the curve of
-    // an earlier search (or the reset's placeholder count) must go with it.
-    if (!m_chosenPath.shown)
-        m_distanceCurve.shown = false;
+    m_search.Recompute(Inputs());
     if (m_host) {
         m_host->Invalidate(true);
         m_host->UpdateNow();

@@ -2,15 +2,15 @@
 // The field view's window object without a window: its state, the curve and
 // path-record initialisation on creation, and the recomputation after a
 // result. Painting and the mouse are added by the drawing layer; the host
-// window is reached through IViewHost.
-#include <memory>
-
+// window is reached through IViewHost. The search itself is the view's
+// CSearchSimulation: the view samples the profiles, paints and handles the
+// mouse around it.
+#include "geometry/curve_data.h"
+#include "geometry/layout.h"
+#include "geometry/path_record.h"
+#include "geometry/wnd_par.h"
 #include "platform/geometry.h"
-#include "view/curve_data.h"
-#include "view/layout.h"
-#include "view/path_record.h"
-#include "view/wnd_par.h"
-#include "search/search.h"
+#include "search/search_simulation.h"
 
 class CAData;
 class CAParam;
@@ -18,7 +18,6 @@ class DrawContext;
 class CResources;
 class IUserMessage;
 class IViewHost;
-class CSearch;
 
 class CCurveWnd {
 public:
@@ -38,15 +37,17 @@ public:
     CAParam* m_param = nullptr;  // the dialog's case, not owned
     CAData* m_data = nullptr;    // the dialog's grid store, not owned
     CurveData m_profile[kPlaneCount][kProfileComponents]; // [plane][component]
-    std::unique_ptr<PathTable> m_paths; // allocated at construction, zeroed
-    bool m_startSet = false;     // a search start point was chosen in the x-y plane
-    Point m_startPoint;          // that start point, client pixels
-    PathRecord m_chosenPath;     // the path from the chosen start point
-    CurveData m_distanceCurve;   // "Relative Distance Indication"
-    double m_pathLength = 0;     // length of the chosen-point path, metres
-    ProfileFrame* m_curProfile = nullptr; // profile frame of the plane being handled
-    MapFrame* m_curMap = nullptr;         // map frame of the plane being handled
-    PlaneLayouts m_layout;       // frames of the planes x-y, x-z, y-z
+    CSearchSimulation m_search;  // frames, paths, start point and chosen path
+
+    // The search's state under the names the view's code has always used.
+    PlaneLayouts& m_layout = m_search.m_layout;          // frames of the planes x-y, x-z, y-z
+    bool& m_startSet = m_search.m_startSet;              // a start point was chosen in the x-y plane
+    Point& m_startPoint = m_search.m_startPoint;         // that start point, client pixels
+    PathRecord& m_chosenPath = m_search.m_chosenPath;    // the path from the chosen start point
+    CurveData& m_distanceCurve = m_search.m_distanceCurve; // "Relative Distance Indication"
+    double& m_pathLength = m_search.m_pathLength;        // length of the chosen-point path, metres
+    ProfileFrame*& m_curProfile = m_search.m_curProfile; // profile frame of the plane being handled
+    MapFrame*& m_curMap = m_search.m_curMap;             // map frame of the plane being handled
 
     // Not owned; set by the host before creation. Messages to the user
     // ("No valid data available.") and the host window.
@@ -87,22 +88,17 @@ public:
     // Makes the plane's frames current.
     void ComputeProfile(int plane);
 
-    // Samples the profiles, traces the families of the three planes,
-    // repeats a chosen-point search and repaints. False, with the message
-    // "No valid data available." and nothing changed, unless the grid holds
-    // the field of the case as last validated.
+    // Samples the profiles, then the search's Recompute (the families of the
+    // three planes and the chosen-point search again), and repaints. False,
+    // with the message "No valid data available." and nothing changed,
+    // unless the grid holds the field of the case as last validated.
     bool Recompute();
     // Whether the grid holds the field of the case, and the layout was
     // built for the same cell counts.
     bool HasData() const;
-
-    // Recompute's search steps: the families of the three planes, and the
-    // search from m_startPoint with the x-y frames current.
-    void TraceFamilies();
-    void SearchChosenPoint();
-    // The search simulation over this view's case, grid, frames and records.
+    // What the search reads: this view's case, grid and pixel sizes.
     // m_param and m_data must be set.
-    CSearch Search();
+    SearchInputs Inputs() { return {*m_param, *m_data, m_par}; }
 
     // --- Painting (curve_wnd_paint.cpp) ---
     // The paint sequence: layout, title, profile graph, plane map, the
@@ -165,8 +161,8 @@ public:
     bool RunActive() const { return m_runActive; }
 
     // Path record of a family: plane 0..2, slot 0..31.
-    PathRecord& Path(int plane, int slot) { return (*m_paths)[plane][slot]; }
-    const PathRecord& Path(int plane, int slot) const { return (*m_paths)[plane][slot]; }
+    PathRecord& Path(int plane, int slot) { return m_search.Path(plane, slot); }
+    const PathRecord& Path(int plane, int slot) const { return m_search.Path(plane, slot); }
 
 private:
     // Invalidate the whole client area without erasing, update at once.

@@ -19,9 +19,7 @@ void CCurveWnd::Repaint()
 
 void CCurveWnd::ClearStartPoint()
 {
-    m_startSet = false;
-    m_chosenPath.shown = false;
-    m_distanceCurve.shown = false;
+    m_search.ClearStartPoint();
     // Sampling makes the x-z frames current; the next click must still find
     // the map painted last, even before the repaint has run.
     ProfileFrame* const profile = m_curProfile;
@@ -33,12 +31,7 @@ void CCurveWnd::ClearStartPoint()
 
 void CCurveWnd::ChooseStartPoint(Point point)
 {
-    m_startPoint = point;
-    m_startSet = true;
-    SelectPlane(kPlaneXY);
-    SearchChosenPoint();
-    // A search that keeps neither sense shows no distance curve either.
-    if (!m_chosenPath.shown) m_distanceCurve.shown = false;
+    m_search.SearchFrom(point, Inputs());
 }
 
 void CCurveWnd::ClearStartPointWhenIdle()

@@ -82,9 +82,8 @@ CellTriple CCurveWnd::ReadoutCell()
     if (!m_curMap) return cell;
     // Finding the cell reads no field: without a grid store an empty one does.
     static const CAData kNoData;
-    const SearchContext context{*m_param, m_data ? *m_data : kNoData, m_par, m_layout, m_curMap, m_curProfile};
-    const SearchResults results{*m_paths, m_chosenPath, m_distanceCurve, m_pathLength};
-    CSearch(context, results).MapToCell(DrawnPlane(), cell, m_mouse.x, m_mouse.y);
+    const SearchInputs in{*m_param, m_data ? *m_data : kNoData, m_par};
+    m_search.Search(in).MapToCell(DrawnPlane(), cell, m_mouse.x, m_mouse.y);
     return cell;
 }
 

@@ -10,10 +10,10 @@
 #include "cli_runner.h"
 #include "fdtd/store/adata.h"
 #include "fdtd/store/case_file.h"
+#include "geometry/wnd_par.h"
 #include "support/recording_messages.h"
 #include "view/curve_wnd.h"
 #include "view/resources.h"
-#include "view/wnd_par.h"
 
 namespace {
 

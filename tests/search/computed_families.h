@@ -4,10 +4,10 @@
 #include <map>
 #include <memory>
 
+#include "geometry/layout.h"
+#include "geometry/wnd_par.h"
 #include "search/search.h"
 #include "view/computed_case.h"
-#include "view/layout.h"
-#include "view/wnd_par.h"
 
 namespace search_test {
 

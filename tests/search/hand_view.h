@@ -10,11 +10,11 @@
 
 #include "case/aparam.h"
 #include "fdtd/store/adata.h"
+#include "geometry/curve_data.h"
+#include "geometry/layout.h"
+#include "geometry/path_record.h"
+#include "geometry/wnd_par.h"
 #include "search/search.h"
-#include "view/curve_data.h"
-#include "view/layout.h"
-#include "view/path_record.h"
-#include "view/wnd_par.h"
 
 namespace search_test {
 

@@ -2,8 +2,8 @@
 // the frames of the three planes for the default case.
 #include <gtest/gtest.h>
 
-#include "view/layout.h"
-#include "view/wnd_par.h"
+#include "geometry/layout.h"
+#include "geometry/wnd_par.h"
 #include "view_test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "view/layout.h"
+#include "geometry/layout.h"
 
 #include "case/aparam.h"
-#include "view/wnd_par.h"
+#include "geometry/wnd_par.h"
 
 namespace {
 // An axis over n cells for a frame of P pixels along it: the line spans the

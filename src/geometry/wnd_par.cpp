@@ -1,4 +1,4 @@
-#include "view/wnd_par.h"
+#include "geometry/wnd_par.h"
 
 #include <cmath>
 
