@@ -11,12 +11,14 @@ void CBrackenholtDlg::OnCalculate()
 {
     if (RefuseWhileRunning())
         return;
-    UpdateData(true);
+    // An entry that cannot be read or a case that fails validation starts
+    // nothing and leaves every display as it was: the last run's step, time,
+    // bar and map stay.
+    if (!UpdateData(true) || !ValidateCase())
+        return;
     m_param.m_computingTime.clear();
     m_progress.SetPos(0);
     UpdateData(false);
-    if (!ValidateCase())
-        return;
 
     // From here the grid is re-allocated and written by the run: the view
     // reads no cells until the run has ended.
