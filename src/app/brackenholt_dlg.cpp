@@ -19,6 +19,7 @@
 #include "app/dialog_units.h"
 #include "app/digits_only_filter.h"
 #include "app/dlg_template.h"
+#include "app/real_number_filter.h"
 #include "case/layer_text.h"
 #include "case/validate.h"
 
@@ -79,6 +80,8 @@ void CBrackenholtDlg::BuildControls()
     const DialogBaseUnits du = BaseUnitsOf(font());
     resize(MapDialogRect(du, 0, 0, kDialogWidthDu, kDialogHeightDu).size());
     auto* digits = new CDigitsOnlyFilter(this);
+    // μr and εr are at least 1: no minus sign before the number.
+    auto* positiveReal = new CRealNumberFilter(this, false);
 
     std::vector<QWidget*> groups;
     for (const TemplateControl& c : MainDialogTemplate()) {
@@ -110,6 +113,8 @@ void CBrackenholtDlg::BuildControls()
             e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (c.style & kDigitsOnly)
                 e->installEventFilter(digits);
+            if (c.style & kPositiveReal)
+                e->installEventFilter(positiveReal);
             e->setReadOnly((c.style & kReadOnly) != 0);
             w = e;
             break;

@@ -93,7 +93,7 @@ TEST_F(DialogTest, EntryStylesRefuseWhatTheyMustNotTake)
         bool readOnly;
     };
     const Style cases[] = {
-        {kIdCellSize, true, false}, {kIdYCells, true, true},     {kIdSoilMu, true, false},
+        {kIdCellSize, true, false}, {kIdYCells, true, true},     {kIdSoilDepth, true, false},
         {kIdSnow1Mu, false, false}, {kIdSoilSigma, false, false}, {kIdAirDepth, true, true},
         {kIdAirSigma, false, true}, {kIdStep, true, true},        {kIdComputingTime, false, true},
     };
