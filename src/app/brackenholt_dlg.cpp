@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -115,7 +116,15 @@ void CBrackenholtDlg::BuildControls()
                 e->installEventFilter(digits);
             if (c.style & kPositiveReal)
                 e->installEventFilter(positiveReal);
-            e->setReadOnly((c.style & kReadOnly) != 0);
+            if (c.style & kReadOnly) {
+                // A read-only edit control shows its text on the dialog's face
+                // colour, so that it does not look editable; the text keeps
+                // its normal colour (a disabled control would grey it).
+                e->setReadOnly(true);
+                QPalette palette = e->palette();
+                palette.setBrush(QPalette::Base, palette.brush(QPalette::Window));
+                e->setPalette(palette);
+            }
             w = e;
             break;
         }
