@@ -169,9 +169,11 @@ void CBrackenholtDlg::Guarded(void (CBrackenholtDlg::*command)())
         (this->*command)();
     } catch (const std::bad_alloc&) {
         m_view.SetRunActive(m_engine.m_running);
+        EnableForRun(m_engine.m_running);
         m_messages->Show("Not enough memory for the grid of this case.");
     } catch (const std::exception& e) {
         m_view.SetRunActive(m_engine.m_running);
+        EnableForRun(m_engine.m_running);
         m_messages->Show(e.what());
     }
 }

@@ -106,6 +106,10 @@ private:
     // Shows "Please wait for the calculation to complete." when a run is
     // active and returns true then.
     bool RefuseWhileRunning();
+    // While a run is active the entries and the commands that read the case
+    // (Calculate, Save, Open, Print, Redraw) are disabled; the progress
+    // displays, Cancel, Quit and the display choices stay.
+    void EnableForRun(bool running);
     // Waits for a running calculation to end (Quit, Close).
     void StopRunAndWait();
 

@@ -37,6 +37,7 @@ void CBrackenholtDlg::OnCalculate()
         m_messages->Show("Running the simulation failed.");
         return;
     }
+    EnableForRun(true);
 }
 
 void CBrackenholtDlg::OnCancel()
@@ -54,7 +55,10 @@ void CBrackenholtDlg::OnRunMessage(uint32_t id)
 
 void CBrackenholtDlg::OnRunProgress()
 {
-    UpdateData(false);
+    // Only the progress group changes: the entries show the case the run
+    // reads and are not rewritten.
+    WriteInt(kIdStep, m_engine.m_step);
+    WriteInt(kIdStepCount, m_param.m_stepCount);
     const int64_t step = m_engine.m_step;
     m_progress.SetPos(static_cast<int32_t>(step * 100 / (int64_t{m_param.m_stepCount} + 1)));
     Control(kIdStep)->repaint();
@@ -75,9 +79,21 @@ void CBrackenholtDlg::OnRunDone()
     UpdateData(false);
     m_progress.SetPos(100);
     m_view.SetRunActive(false);
+    EnableForRun(false);
     if (outcome == RunOutcome::Complete)
         m_view.Recompute();
     else
         m_messages->Show(RunOutcomeMessage(outcome));
     emit RunEnded();
+}
+
+void CBrackenholtDlg::EnableForRun(bool running)
+{
+    for (const TemplateControl& c : MainDialogTemplate()) {
+        const bool progress = c.id == kIdStep || c.id == kIdStepCount || c.id == kIdComputingTime;
+        const bool readsCase = c.id == kIdCalculate || c.id == kIdSave || c.id == kIdOpen || c.id == kIdPrint
+                               || c.id == kIdRedraw;
+        if ((c.kind == ControlKind::Entry && !progress) || readsCase)
+            Control(c.id)->setEnabled(!running);
+    }
 }
