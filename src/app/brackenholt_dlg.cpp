@@ -266,6 +266,7 @@ void CBrackenholtDlg::accept()
     // (which keeps the dialog open) costs no computed result.
     const bool wasRunning = m_engine.m_running;
     StopRunAndWait();
+    const CAParam before = m_param;
     if (!UpdateData(true)) {
         if (wasRunning) {
             // The dialog stays: the stopped run ends as a cancelled one when
@@ -273,6 +274,12 @@ void CBrackenholtDlg::accept()
             m_closing = false;
             m_engine.m_cancel = true;
         }
+        return;
+    }
+    // A run that was stopped leaves no field, so this asks only when idle;
+    // No leaves the case as the entries had not been taken.
+    if (!MayDiscardField()) {
+        m_param = before;
         return;
     }
     // A completion message still queued from a run that ended by itself
@@ -285,6 +292,8 @@ void CBrackenholtDlg::accept()
 void CBrackenholtDlg::reject()
 {
     // Close: no exchange.
+    if (!MayDiscardField())
+        return;
     StopRunAndWait();
     m_closing = true;
     m_data.FreeGrid();

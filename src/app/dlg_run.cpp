@@ -75,6 +75,9 @@ void CBrackenholtDlg::OnRunDone()
     // Complete, cancelled or failed, as the command line decides it too: the
     // grid kept or released, the stopwatch stopped, the computing time stored.
     const RunOutcome outcome = FinishRun(m_engine, QueryPerformanceCounter());
+    // A kept grid (every step ran, even if Cancel came at the last one) is
+    // a field that no file holds yet.
+    m_fieldUnsaved = m_data.m_valid;
 
     UpdateData(false);
     m_progress.SetPos(100);

@@ -23,19 +23,21 @@ TEST_F(DialogTest, FailedCalculateStartsNothingAndChangesNoDisplay)
         {"even x Cells", kIdXCells, "42", nullptr, "The number of x Cells must be odd."},
         {"Inclination out of range", kIdInclination, "91", nullptr, "0\xc2\xb0 <= Dipole Inclination <= 90\xc2\xb0"},
     };
+    Open();
+    CalculateSmallCase();
+    ASSERT_TRUE(dlg->m_data.m_valid);
+    const QString step = Text(kIdStep);
+    const QString stepCount = Text(kIdStepCount);
+    const QString time = Text(kIdComputingTime);
+    ASSERT_FALSE(time.isEmpty());
+    const FieldCell* grid = dlg->m_data.m_grid;
+    QWidget* view = dlg->m_view.Widget();
+    const QImage map = view->grab().toImage();
+    // Each case in turn, the entry put back after it: a failed Calculate
+    // leaves nothing for the next one to see.
     for (const FailingEntry& c : cases) {
         SCOPED_TRACE(c.what);
-        Open();
-        CalculateSmallCase();
-        ASSERT_TRUE(dlg->m_data.m_valid);
-        const QString step = Text(kIdStep);
-        const QString stepCount = Text(kIdStepCount);
-        const QString time = Text(kIdComputingTime);
-        ASSERT_FALSE(time.isEmpty());
-        const FieldCell* grid = dlg->m_data.m_grid;
-        QWidget* view = dlg->m_view.Widget();
-        const QImage map = view->grab().toImage();
-
+        const QString before = Text(c.id);
         Type(c.id, QString::fromLatin1(c.text));
         messages = {};
         WatchRunEnd();
@@ -59,7 +61,7 @@ TEST_F(DialogTest, FailedCalculateStartsNothingAndChangesNoDisplay)
         EXPECT_EQ(view->grab().toImage(), map);
         // The entry keeps what was typed.
         EXPECT_EQ(Text(c.id), QString::fromLatin1(c.text));
-        dlg.reset();
+        Type(c.id, before);
     }
 }
 
