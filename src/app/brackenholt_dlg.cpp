@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -19,6 +20,7 @@
 #include "app/dialog_units.h"
 #include "app/digits_only_filter.h"
 #include "app/dlg_template.h"
+#include "app/real_number_filter.h"
 #include "case/layer_text.h"
 #include "case/validate.h"
 
@@ -79,6 +81,8 @@ void CBrackenholtDlg::BuildControls()
     const DialogBaseUnits du = BaseUnitsOf(font());
     resize(MapDialogRect(du, 0, 0, kDialogWidthDu, kDialogHeightDu).size());
     auto* digits = new CDigitsOnlyFilter(this);
+    // μr and εr are at least 1: no minus sign before the number.
+    auto* positiveReal = new CRealNumberFilter(this, false);
 
     std::vector<QWidget*> groups;
     for (const TemplateControl& c : MainDialogTemplate()) {
@@ -110,7 +114,17 @@ void CBrackenholtDlg::BuildControls()
             e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (c.style & kDigitsOnly)
                 e->installEventFilter(digits);
-            e->setReadOnly((c.style & kReadOnly) != 0);
+            if (c.style & kPositiveReal)
+                e->installEventFilter(positiveReal);
+            if (c.style & kReadOnly) {
+                // A read-only edit control shows its text on the dialog's face
+                // colour, so that it does not look editable; the text keeps
+                // its normal colour (a disabled control would grey it).
+                e->setReadOnly(true);
+                QPalette palette = e->palette();
+                palette.setBrush(QPalette::Base, palette.brush(QPalette::Window));
+                e->setPalette(palette);
+            }
             w = e;
             break;
         }
@@ -155,9 +169,11 @@ void CBrackenholtDlg::Guarded(void (CBrackenholtDlg::*command)())
         (this->*command)();
     } catch (const std::bad_alloc&) {
         m_view.SetRunActive(m_engine.m_running);
+        EnableForRun(m_engine.m_running);
         m_messages->Show("Not enough memory for the grid of this case.");
     } catch (const std::exception& e) {
         m_view.SetRunActive(m_engine.m_running);
+        EnableForRun(m_engine.m_running);
         m_messages->Show(e.what());
     }
 }
@@ -250,6 +266,7 @@ void CBrackenholtDlg::accept()
     // (which keeps the dialog open) costs no computed result.
     const bool wasRunning = m_engine.m_running;
     StopRunAndWait();
+    const CAParam before = m_param;
     if (!UpdateData(true)) {
         if (wasRunning) {
             // The dialog stays: the stopped run ends as a cancelled one when
@@ -257,6 +274,12 @@ void CBrackenholtDlg::accept()
             m_closing = false;
             m_engine.m_cancel = true;
         }
+        return;
+    }
+    // A run that was stopped leaves no field, so this asks only when idle;
+    // No leaves the case as the entries had not been taken.
+    if (!MayDiscardField()) {
+        m_param = before;
         return;
     }
     // A completion message still queued from a run that ended by itself
@@ -269,6 +292,8 @@ void CBrackenholtDlg::accept()
 void CBrackenholtDlg::reject()
 {
     // Close: no exchange.
+    if (!MayDiscardField())
+        return;
     StopRunAndWait();
     m_closing = true;
     m_data.FreeGrid();

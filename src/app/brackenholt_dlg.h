@@ -63,6 +63,9 @@ public:
     CFDTD m_engine;
     CFieldView m_view;
     bool m_closing = false;
+    // Set when a run leaves a computed field, cleared when that field is
+    // saved or another is read from a file.
+    bool m_fieldUnsaved = false;
 
 signals:
     // A run's completion message has been handled.
@@ -106,8 +109,15 @@ private:
     // Shows "Please wait for the calculation to complete." when a run is
     // active and returns true then.
     bool RefuseWhileRunning();
+    // While a run is active the entries and the commands that read the case
+    // (Calculate, Save, Open, Print, Redraw) are disabled; the progress
+    // displays, Cancel, Quit and the display choices stay.
+    void EnableForRun(bool running);
     // Waits for a running calculation to end (Quit, Close).
     void StopRunAndWait();
+    // Before Quit, Close and Open: true when no computed field would be
+    // lost, or when the user answers Yes to losing it.
+    bool MayDiscardField();
 
     bool ReadInt(int id, int32_t& field);
     void WriteInt(int id, int32_t value);

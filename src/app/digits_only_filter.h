@@ -1,7 +1,7 @@
 #pragma once
-// A digits-only entry: typed characters other than digits are refused,
-// whatever the entry already holds (it may show "1.000" from the case).
-// Editing keys, shortcuts and programmatic text pass.
+// A digits-only entry (the integer entries): typed characters other than
+// digits are refused, whatever the entry already holds. Editing keys,
+// shortcuts and programmatic text pass.
 #include <QObject>
 
 class CDigitsOnlyFilter : public QObject {

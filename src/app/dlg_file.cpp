@@ -14,7 +14,16 @@ bool PathExists(const std::string& path)
 {
     return NodeExists(path);
 }
+
+constexpr const char* kUnsavedFieldQuestion = "The calculated field has not been saved. Quit anyway?";
 } // namespace
+
+bool CBrackenholtDlg::MayDiscardField()
+{
+    if (!m_fieldUnsaved || !m_data.m_valid)
+        return true; // no field, or it is in a file
+    return m_messages->AskYesNo(kUnsavedFieldQuestion);
+}
 
 void CBrackenholtDlg::OnSave()
 {
@@ -44,6 +53,7 @@ void CBrackenholtDlg::OnSave()
         // Written to a temporary file in the same folder and renamed over
         // the target only when complete: a failed save leaves the old file.
         SaveCaseFile(target, m_param, m_data);
+        m_fieldUnsaved = false;
     } catch (const FileError&) {
         m_messages->Show("Cannot write to file " + dialogName + ".");
     } catch (const ArchiveError& e) {
@@ -56,6 +66,9 @@ void CBrackenholtDlg::OnSave()
 void CBrackenholtDlg::OnOpen()
 {
     if (RefuseWhileRunning())
+        return;
+    // The load replaces the grid: a field not saved would be lost.
+    if (!MayDiscardField())
         return;
     const std::optional<QString> chosen = m_files->ChooseOpen(this, QString::fromStdString(m_param.m_fileName));
     if (!chosen)
@@ -77,6 +90,7 @@ bool CBrackenholtDlg::LoadCase(const QString& path)
         // All or nothing: on any error the case and the grid stay as they were.
         ReadCaseFile(file, m_param, m_data);
         file.Close();
+        m_fieldUnsaved = false; // the field now in memory is the file's
     } catch (const std::bad_alloc&) {
         m_messages->Show(p + ": not enough memory to load the case");
         return false;

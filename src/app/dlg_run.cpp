@@ -11,12 +11,14 @@ void CBrackenholtDlg::OnCalculate()
 {
     if (RefuseWhileRunning())
         return;
-    UpdateData(true);
+    // An entry that cannot be read or a case that fails validation starts
+    // nothing and leaves every display as it was: the last run's step, time,
+    // bar and map stay.
+    if (!UpdateData(true) || !ValidateCase())
+        return;
     m_param.m_computingTime.clear();
     m_progress.SetPos(0);
     UpdateData(false);
-    if (!ValidateCase())
-        return;
 
     // From here the grid is re-allocated and written by the run: the view
     // reads no cells until the run has ended.
@@ -35,6 +37,7 @@ void CBrackenholtDlg::OnCalculate()
         m_messages->Show("Running the simulation failed.");
         return;
     }
+    EnableForRun(true);
 }
 
 void CBrackenholtDlg::OnCancel()
@@ -52,7 +55,10 @@ void CBrackenholtDlg::OnRunMessage(uint32_t id)
 
 void CBrackenholtDlg::OnRunProgress()
 {
-    UpdateData(false);
+    // Only the progress group changes: the entries show the case the run
+    // reads and are not rewritten.
+    WriteInt(kIdStep, m_engine.m_step);
+    WriteInt(kIdStepCount, m_param.m_stepCount);
     const int64_t step = m_engine.m_step;
     m_progress.SetPos(static_cast<int32_t>(step * 100 / (int64_t{m_param.m_stepCount} + 1)));
     Control(kIdStep)->repaint();
@@ -69,13 +75,28 @@ void CBrackenholtDlg::OnRunDone()
     // Complete, cancelled or failed, as the command line decides it too: the
     // grid kept or released, the stopwatch stopped, the computing time stored.
     const RunOutcome outcome = FinishRun(m_engine, QueryPerformanceCounter());
+    // A kept grid (every step ran, even if Cancel came at the last one) is
+    // a field that no file holds yet.
+    m_fieldUnsaved = m_data.m_valid;
 
     UpdateData(false);
     m_progress.SetPos(100);
     m_view.SetRunActive(false);
+    EnableForRun(false);
     if (outcome == RunOutcome::Complete)
         m_view.Recompute();
     else
         m_messages->Show(RunOutcomeMessage(outcome));
     emit RunEnded();
+}
+
+void CBrackenholtDlg::EnableForRun(bool running)
+{
+    for (const TemplateControl& c : MainDialogTemplate()) {
+        const bool progress = c.id == kIdStep || c.id == kIdStepCount || c.id == kIdComputingTime;
+        const bool readsCase = c.id == kIdCalculate || c.id == kIdSave || c.id == kIdOpen || c.id == kIdPrint
+                               || c.id == kIdRedraw;
+        if ((c.kind == ControlKind::Entry && !progress) || readsCase)
+            Control(c.id)->setEnabled(!running);
+    }
 }

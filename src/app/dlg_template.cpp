@@ -36,11 +36,11 @@ std::vector<TemplateControl> Build()
         bool air;
     };
     const Row rows[] = {
-        {"Air", kIdAirDepth, kIdAirMu, kIdAirEps, kIdAirSigma, kDigitsOnly, true},
-        {"Snow 2", kIdSnow2Depth, kIdSnow2Mu, kIdSnow2Eps, kIdSnow2Sigma, kDigitsOnly, false},
+        {"Air", kIdAirDepth, kIdAirMu, kIdAirEps, kIdAirSigma, kPositiveReal, true},
+        {"Snow 2", kIdSnow2Depth, kIdSnow2Mu, kIdSnow2Eps, kIdSnow2Sigma, kPositiveReal, false},
         {"Snow 1", kIdSnow1Depth, kIdSnow1Mu, kIdSnow1Eps, kIdSnow1Sigma, kFree, false},
-        {"Snow 0", kIdSnow0Depth, kIdSnow0Mu, kIdSnow0Eps, kIdSnow0Sigma, kDigitsOnly, false},
-        {"Soil", kIdSoilDepth, kIdSoilMu, kIdSoilEps, kIdSoilSigma, kDigitsOnly, false},
+        {"Snow 0", kIdSnow0Depth, kIdSnow0Mu, kIdSnow0Eps, kIdSnow0Sigma, kPositiveReal, false},
+        {"Soil", kIdSoilDepth, kIdSoilMu, kIdSoilEps, kIdSoilSigma, kPositiveReal, false},
     };
     int y = 514;
     for (const Row& r : rows) {
@@ -48,7 +48,7 @@ std::vector<TemplateControl> Build()
         add(kIdStatic, K::Label, 182, y + 2, 30, 8, r.name);
         add(r.depth, K::Entry, 214, y, 44, 12, nullptr, kDigitsOnly | ro);
         add(r.mu, K::Entry, 262, y, 44, 12, nullptr, r.muStyle | ro);
-        add(r.eps, K::Entry, 310, y, 44, 12, nullptr, kDigitsOnly | ro);
+        add(r.eps, K::Entry, 310, y, 44, 12, nullptr, kPositiveReal | ro);
         add(r.sigma, K::Entry, 358, y, 44, 12, nullptr, kFree | ro);
         y += 18;
     }

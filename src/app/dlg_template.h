@@ -57,7 +57,8 @@ enum EntryStyle : unsigned {
     kFree = 0,
     kDigitsOnly = 1,
     kReadOnly = 2,
-    kCentred = 4, // labels: centred in their box
+    kCentred = 4,      // labels: centred in their box
+    kPositiveReal = 8, // a real number that cannot be negative: digits, full stop, exponent
 };
 
 struct TemplateControl {

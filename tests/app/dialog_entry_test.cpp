@@ -1,5 +1,6 @@
 // Parameter entry through the dialog's widgets: integers that cannot be
-// read, layer texts read like atof, the display refresh, Enter and Esc.
+// read, layer texts read like atof, real-number entries, the display
+// refresh, Enter and Esc.
 #include <QClipboard>
 
 #include "app_fixture.h"
@@ -139,5 +140,62 @@ TEST_F(DialogTest, PresentationModeSwitchesTheResources)
     EXPECT_EQ(dlg->m_resources.presentation, 0);
     EXPECT_EQ(dlg->m_resources.bluePen.width, 1);
     EXPECT_TRUE(messages.shown.empty());
+}
+} // namespace
+
+namespace {
+struct Typed {
+    const char* what;
+    int id;
+    const char* keys;  // typed into the emptied entry
+    const char* shown; // what the entry then holds
+};
+
+TEST_F(DialogTest, RealNumberEntriesTakeAFractionASignAndAnExponent)
+{
+    const Typed cases[] = {
+        {"a fraction", kIdSoilMu, "2.5", "2.5"},
+        {"the shown text retyped", kIdSnow0Mu, "1.000", "1.000"},
+        {"an exponent", kIdSnow2Mu, "1e0", "1e0"},
+        {"a signed exponent", kIdSoilEps, "3.2E+1", "3.2E+1"},
+        {"a negative exponent", kIdSnow1Eps, "25e-1", "25e-1"},
+        {"a plus sign", kIdSnow0Eps, "+2.5", "+2.5"},
+        {"no minus before the number", kIdSnow2Eps, "-2", "2"},
+        {"one full stop", kIdSoilEps, "2.5.1", "2.51"},
+        {"no full stop in the exponent", kIdSnow0Eps, "1e2.5", "1e25"},
+        {"one exponent", kIdSnow1Eps, "1e5e3", "1e53"},
+        {"no exponent without digits", kIdSoilMu, "e5", "5"},
+        {"no comma, blank or letter", kIdSnow2Mu, "1, 5x", "15"},
+    };
+    Open();
+    for (const Typed& c : cases) {
+        SCOPED_TRACE(c.what);
+        Type(c.id, QString::fromLatin1(c.keys));
+        EXPECT_EQ(Text(c.id), QString::fromLatin1(c.shown));
+    }
+    // Typing in the middle of a shown value: a second full stop is refused.
+    QLineEdit* e = Entry(kIdSoilEps);
+    e->setText(QStringLiteral("8.000"));
+    e->setFocus();
+    e->setCursorPosition(1);
+    QTest::keyClicks(e, QStringLiteral(".5"));
+    EXPECT_EQ(Text(kIdSoilEps), QStringLiteral("85.000"));
+}
+
+TEST_F(DialogTest, TypedDecimalLayerValuesAreTakenAndShown)
+{
+    Open();
+    Type(kIdSoilEps, QStringLiteral("2.5"));
+    Type(kIdSnow0Mu, QStringLiteral("1.000"));
+    Type(kIdSnow2Eps, QStringLiteral("15e-1"));
+    Click(kIdRedraw);
+    // Validation passes; only the recompute says there is no field yet.
+    EXPECT_EQ(messages.shown, std::vector<std::string>{"No valid data available."});
+    EXPECT_EQ(dlg->m_param.m_layers[kSoil].m_epsR, 2.5f);
+    EXPECT_EQ(dlg->m_param.m_layers[kSnow0].m_muR, 1.0f);
+    EXPECT_EQ(dlg->m_param.m_layers[kSnow2].m_epsR, 1.5f);
+    EXPECT_EQ(Text(kIdSoilEps), QStringLiteral("2.500"));
+    EXPECT_EQ(Text(kIdSnow0Mu), QStringLiteral("1.000"));
+    EXPECT_EQ(Text(kIdSnow2Eps), QStringLiteral("1.500"));
 }
 } // namespace

@@ -1,6 +1,8 @@
 // The main dialog as it opens: its template converted from dialog units, the
-// default case in the controls, the entry styles and the selectors.
+// default case in the controls, the entry styles, the read-only look and the selectors.
 #include <QGroupBox>
+#include <QImage>
+#include <map>
 
 #include "app/dialog_units.h"
 #include "app_fixture.h"
@@ -93,7 +95,7 @@ TEST_F(DialogTest, EntryStylesRefuseWhatTheyMustNotTake)
         bool readOnly;
     };
     const Style cases[] = {
-        {kIdCellSize, true, false}, {kIdYCells, true, true},     {kIdSoilMu, true, false},
+        {kIdCellSize, true, false}, {kIdYCells, true, true},     {kIdSoilDepth, true, false},
         {kIdSnow1Mu, false, false}, {kIdSoilSigma, false, false}, {kIdAirDepth, true, true},
         {kIdAirSigma, false, true}, {kIdStep, true, true},        {kIdComputingTime, false, true},
     };
@@ -140,5 +142,53 @@ TEST_F(DialogTest, SelectorsAreFixedLists)
     EXPECT_EQ(dlg->m_param.m_viewPlane, 2);
     Choose(kIdProfileMode, 1);
     EXPECT_EQ(dlg->m_param.m_profileMode, 1);
+}
+} // namespace
+
+namespace {
+// The colour most of a widget is painted in: its background.
+QColor BackgroundOf(QWidget* w)
+{
+    const QImage image = w->grab().toImage();
+    std::map<QRgb, int> count;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++count[image.pixel(x, y)];
+    auto most = count.begin();
+    for (auto it = count.begin(); it != count.end(); ++it)
+        if (it->second > most->second)
+            most = it;
+    return QColor::fromRgb(most->first);
+}
+
+TEST_F(DialogTest, ReadOnlyFieldsLookReadOnly)
+{
+    struct Field {
+        const char* what;
+        int id;
+        bool readOnly;
+    };
+    const Field cases[] = {
+        {"y Cells", kIdYCells, true},         {"Air depth", kIdAirDepth, true},
+        {"Air mu", kIdAirMu, true},           {"Air eps", kIdAirEps, true},
+        {"Air sigma", kIdAirSigma, true},     {"current step", kIdStep, true},
+        {"total steps", kIdStepCount, true},  {"Computing Time", kIdComputingTime, true},
+        {"x Cells", kIdXCells, false},        {"Soil sigma", kIdSoilSigma, false},
+        {"Burial Depth", kIdBurialDepth, false},
+    };
+    Open();
+    const QColor face = dlg->palette().color(QPalette::Window);
+    const QColor base = dlg->palette().color(QPalette::Base);
+    ASSERT_NE(face, base);
+    const QColor text = Entry(kIdXCells)->palette().color(QPalette::Active, QPalette::Text);
+    for (const Field& c : cases) {
+        SCOPED_TRACE(c.what);
+        QLineEdit* e = Entry(c.id);
+        EXPECT_EQ(e->isReadOnly(), c.readOnly);
+        // Read-only, not disabled: the text stays readable and can be copied.
+        EXPECT_TRUE(e->isEnabled());
+        EXPECT_EQ(e->palette().color(QPalette::Active, QPalette::Text), text);
+        EXPECT_EQ(BackgroundOf(e), c.readOnly ? face : base);
+    }
 }
 } // namespace

@@ -1,6 +1,6 @@
 // Run control through the buttons: a small case calculated to the end,
-// Cancel, commands refused during a run, Quit and Close during a run, runs
-// whose threads cannot start.
+// Cancel, the entries and commands disabled during a run, progress steps,
+// Quit and Close during a run, runs whose threads cannot start.
 #include <QRegularExpression>
 #include <chrono>
 #include <thread>
@@ -66,31 +66,112 @@ TEST_F(DialogTest, CancelEndsTheRunWithItsMessage)
     EXPECT_TRUE(dlg->m_data.m_valid);
 }
 
+// The entries and the commands a run forbids, and what stays usable.
+const std::vector<int>& EntryIds()
+{
+    static const std::vector<int> ids = {
+        kIdCellSize,   kIdXCells,     kIdYCells,     kIdZCells,      kIdSoilDepth,   kIdSoilMu,    kIdSoilEps,
+        kIdSoilSigma,  kIdSnow0Depth, kIdSnow0Mu,    kIdSnow0Eps,    kIdSnow0Sigma,  kIdSnow1Depth, kIdSnow1Mu,
+        kIdSnow1Eps,   kIdSnow1Sigma, kIdSnow2Depth, kIdSnow2Mu,     kIdSnow2Eps,    kIdSnow2Sigma, kIdAirDepth,
+        kIdAirMu,      kIdAirEps,     kIdAirSigma,   kIdBurialDepth, kIdInclination, kIdElevation,
+    };
+    return ids;
+}
+constexpr int kForbiddenCommands[] = {kIdCalculate, kIdSave, kIdOpen, kIdPrint, kIdRedraw};
+constexpr int kAlwaysEnabled[] = {kIdCancel,       kIdQuit, kIdViewPlane, kIdProfileMode,   kIdAntennas,
+                                  kIdPresentation, kIdStep, kIdStepCount, kIdComputingTime, kIdProgress};
+
 // The default case runs for seconds: long enough to try every command.
-TEST_F(DialogTest, CommandsThatReadTheCaseWaitForTheRun)
+TEST_F(DialogTest, EntriesAndCommandsThatReadTheCaseAreDisabledDuringARun)
 {
     Open();
     WatchRunEnd();
     Click(kIdCalculate);
     ASSERT_TRUE(dlg->m_engine.m_running) << "the default case ended too soon for this test";
+    for (int id : EntryIds())
+        EXPECT_FALSE(dlg->Control(id)->isEnabled()) << id;
+    for (int id : kAlwaysEnabled)
+        EXPECT_TRUE(dlg->Control(id)->isEnabled()) << id;
     files.savePath = QStringLiteral("/nonexistent/never.tmcase");
     files.openPath = QStringLiteral("/nonexistent/never.tmcase");
-    for (int id : {kIdCalculate, kIdSave, kIdOpen, kIdPrint, kIdRedraw}) {
+    for (int id : kForbiddenCommands) {
         SCOPED_TRACE(id);
+        EXPECT_FALSE(dlg->Control(id)->isEnabled());
         messages = {};
         Click(id);
-        EXPECT_EQ(messages.shown, std::vector<std::string>{"Please wait for the calculation to complete."});
+        EXPECT_TRUE(messages.shown.empty());
     }
     EXPECT_TRUE(files.offered.empty());
     EXPECT_EQ(printing.calls, 0);
-    // Display choices are taken without touching what the run reads.
+    // Typing is refused; display choices are taken without touching what
+    // the run reads.
     const CAParam before = dlg->m_param;
     Type(kIdXCells, QStringLiteral("21"));
+    EXPECT_EQ(Text(kIdXCells), QString::number(before.m_xCells));
     Choose(kIdViewPlane, 1);
     EXPECT_EQ(dlg->m_param.m_viewPlane, 1);
     EXPECT_EQ(dlg->m_param.m_xCells, before.m_xCells);
     Click(kIdCancel);
     ASSERT_TRUE(WaitForRunEnd());
+    for (int id : EntryIds())
+        EXPECT_TRUE(dlg->Control(id)->isEnabled()) << id;
+    for (int id : kForbiddenCommands)
+        EXPECT_TRUE(dlg->Control(id)->isEnabled()) << id;
+}
+
+TEST_F(DialogTest, ProgressStepsChangeOnlyTheProgressGroup)
+{
+    Open();
+    WatchRunEnd();
+    Click(kIdCalculate);
+    ASSERT_TRUE(dlg->m_engine.m_running) << "the default case ended too soon for this test";
+    // A text the case does not hold: a step that showed the case again
+    // would replace it.
+    Entry(kIdBurialDepth)->setText(QStringLiteral("150"));
+    const int stepCount = dlg->m_param.m_stepCount;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Text(kIdStep).toInt() >= 3; }, 20000));
+    EXPECT_EQ(Text(kIdBurialDepth), QStringLiteral("150"));
+    EXPECT_EQ(Text(kIdStepCount), QString::number(stepCount));
+    Click(kIdCancel);
+    ASSERT_TRUE(WaitForRunEnd());
+}
+
+TEST_F(DialogTest, EveryEndOfARunEnablesTheControlsAgain)
+{
+    struct Case {
+        const char* what;
+        bool cancel;
+        int refusedLaunch; // -1: none; otherwise successful launches before the refused one
+        const char* shown; // the message at the end, or nullptr
+    };
+    const Case cases[] = {
+        {"done", false, -1, nullptr},
+        {"cancelled", true, -1, "The simulation has been cancelled."},
+        {"worker refused", false, 1, "Running the simulation failed."},
+        {"run thread refused", false, 0, "Running the simulation failed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open();
+        EnterSmallCase();
+        WatchRunEnd();
+        if (c.refusedLaunch >= 0)
+            InjectThreadLaunchFailures(c.refusedLaunch, 1);
+        Click(kIdCalculate);
+        if (c.cancel)
+            Click(kIdCancel);
+        if (c.refusedLaunch != 0) {
+            ASSERT_TRUE(WaitForRunEnd());
+        }
+        InjectThreadLaunchFailures(0, 0);
+        EXPECT_EQ(messages.shown, c.shown ? std::vector<std::string>{c.shown} : std::vector<std::string>{});
+        for (int id : EntryIds())
+            EXPECT_TRUE(dlg->Control(id)->isEnabled()) << id;
+        for (int id : kForbiddenCommands)
+            EXPECT_TRUE(dlg->Control(id)->isEnabled()) << id;
+        dlg.reset();
+        messages = {};
+    }
 }
 
 TEST_F(DialogTest, QuitAndCloseDuringARunWaitForItAndEndQuietly)
@@ -148,8 +229,10 @@ TEST_F(DialogTest, QuitWithABadEntryDuringARunStaysOpenAndReportsTheStoppedRun)
     WatchRunEnd();
     Click(kIdCalculate);
     ASSERT_TRUE(dlg->m_engine.m_running) << "the default case ended too soon for this test";
-    Type(kIdInclination, QString());
-    QTest::keyClick(Entry(kIdInclination), Qt::Key_Return);
+    // Typing is refused during a run; the program itself may still leave an
+    // entry that cannot be read.
+    Entry(kIdInclination)->setText(QString());
+    Click(kIdQuit);
     EXPECT_EQ(messages.warned, std::vector<std::string>{"Enter an integer."});
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_FALSE(dlg->m_engine.m_running);
