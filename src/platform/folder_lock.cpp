@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/atomic_replace.h"
 #include "platform/file.h"
 #include "platform/machine_identity.h"
 #include "platform/path_parts.h"
@@ -22,6 +23,10 @@ constexpr size_t kMaxLockBytes = 4096;
 // settles within these; past them the state is what it is.
 constexpr int kAttempts = 10;
 constexpr auto kSettle = std::chrono::milliseconds(50);
+// The marks of the lock's own temporaries: the new lock before its link,
+// and a lock taken over on its way out.
+constexpr char kNewMark[] = ".lock-tmp-";
+constexpr char kAsideMark[] = ".stale-";
 
 // A line of the lock file cannot break: control characters become '?'.
 std::string OneLine(const std::string& text)
@@ -105,7 +110,7 @@ int WriteNew(const std::string& path, const std::string& text)
 int MakeLock(const std::string& path, const std::string& text)
 {
     const std::string name = SplitPath(path).name;
-    CTemporaryNamer namer(name, ".lock-tmp-");
+    CTemporaryNamer namer(name, kNewMark);
     const std::string temporary = SiblingPrefix(path) + namer.Next();
     int error = WriteNew(temporary, text);
     if (error != 0)
@@ -179,6 +184,9 @@ CFolderLock::~CFolderLock()
 CFolderLock::Outcome CFolderLock::Take(const std::string& path)
 {
     Release();
+    // What a process killed in the middle of taking a lock left beside it.
+    for (const char* mark : {kNewMark, kAsideMark})
+        CAtomicReplace(path, mark).RemoveStaleTemporaries();
     const MachineIdentity& here = ThisMachine();
     const std::string text = LockText({here.host, here.boot, static_cast<long>(::getpid())});
     Outcome out;
@@ -217,7 +225,7 @@ CFolderLock::Outcome CFolderLock::Take(const std::string& path)
         }
         // Taken over: moved aside first, so that only the lock that was seen
         // is removed; what was moved is put back should it be another.
-        CTemporaryNamer namer(SplitPath(path).name, ".stale-");
+        CTemporaryNamer namer(SplitPath(path).name, kAsideMark);
         const std::string aside = SiblingPrefix(path) + namer.Next();
         if (::rename(path.c_str(), aside.c_str()) != 0) {
             if (errno == ENOENT)

@@ -138,6 +138,19 @@ TEST_F(FolderLockTest, ALockTakenOverByAnotherIsNotRemovedByTheFormerHolder)
     EXPECT_EQ(ReadWhole(Lock()), other);
 }
 
+TEST_F(FolderLockTest, WhatAKilledTakerLeftBesideTheLockIsRemoved)
+{
+    const std::string dead = std::to_string(DeadPid());
+    const std::string tags = HostTag(ThisMachine().host) + "-" + BootTag(ThisMachine().boot);
+    const std::string keep = ".sweep.lock.lock-tmp-" + dead + "-" + HostTag("node-elsewhere") + "-abcdef-abc123";
+    WriteWhole(In(".sweep.lock.lock-tmp-" + dead + "-" + tags + "-abc123"), "tallowmere folder lock\n");
+    WriteWhole(In(".sweep.lock.stale-" + dead + "-" + tags + "-abc123"), "tallowmere folder lock\n");
+    WriteWhole(In(keep), "tallowmere folder lock\n");
+    CFolderLock lock;
+    ASSERT_EQ(lock.Take(Lock()).state, CFolderLock::State::Taken);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{keep, "sweep.lock"}));
+}
+
 TEST_F(FolderLockTest, AFolderThatIsNotThereFails)
 {
     CFolderLock lock;
