@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <condition_variable>
 #include <csignal>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "cli/terminal_text.h"
 #include "cli/validation_hint.h"
 #include "fdtd/store/adata.h"
+#include "platform/folder_lock.h"
 #include "platform/own_program.h"
 #include "platform/threads.h"
 #include "platform/user_message.h"
@@ -79,6 +81,13 @@ std::string CaseFileOf(const SweepSetup& s, const SweepCase& c)
 // notes of inputs that validation moved onto whole cells.
 bool PrepareSweepCase(const SweepSetup& s, const SweepCase& c, CAParam& param, std::string& message)
 {
+    // A name no file system takes would fail only at the save, after the run.
+    const std::string fileName = c.name + ".tmcase";
+    if (fileName.size() > kMaxFileNameBytes) {
+        message = "its file name would be " + std::to_string(fileName.size()) + " bytes long, more than the " +
+                  std::to_string(kMaxFileNameBytes) + " a file name may have; vary fewer inputs or use shorter values";
+        return false;
+    }
     param = s.base;
     for (const std::string& set : s.sets)
         ApplySet(param, set);
@@ -145,6 +154,42 @@ std::optional<std::string> ReadOrFail(const std::string& path)
     }
 }
 
+// Whether a case file is there; a name the system refuses is not.
+bool CaseFileThere(const std::string& path)
+{
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+// The folder's lock, held while this process writes its summary.csv: a
+// second sweep, or a collect, into the same folder is refused meanwhile.
+void LockFolder(CFolderLock& lock, const std::string& folder)
+{
+    const std::string path = (fs::path(folder) / kLockFile).string();
+    const CFolderLock::Outcome o = lock.Take(path);
+    const std::string holder = "process " + std::to_string(o.holder.pid) + " on " + o.holder.host;
+    switch (o.state) {
+    case CFolderLock::State::Taken:
+        return;
+    case CFolderLock::State::HeldHere:
+        throw CliFailure{kExitUsage, "another sweep is running in " + Quoted(folder) + ": " + holder};
+    case CFolderLock::State::HeldAway:
+        throw CliFailure{kExitUsage, "another sweep is running in " + Quoted(folder) + ": " + holder +
+                                         ", another machine; if it runs no more, remove " + path};
+    case CFolderLock::State::Unreadable:
+        throw CliFailure{kExitUsage, path + " is not a sweep's lock; if no sweep is running in " + Quoted(folder) +
+                                         ", remove it"};
+    case CFolderLock::State::Failed:
+        break;
+    }
+    throw CliFailure{kExitRunFailed, "cannot lock the sweep's folder " + Quoted(folder) + ": " + std::strerror(o.error)};
+}
+
 // The sweep on this machine, `jobs` cases at once.
 int RunLocal(const SweepSetup& s, const CliOptions& opts)
 {
@@ -162,7 +207,7 @@ int RunLocal(const SweepSetup& s, const CliOptions& opts)
     counts.total = static_cast<int>(s.plan.size());
     for (const SweepCase& c : s.plan) {
         const std::string status = table.Status(c.name);
-        if (CaseComplete(status, fs::exists(CaseFileOf(s, c)))) {
+        if (CaseComplete(status, CaseFileThere(CaseFileOf(s, c)))) {
             if (status == StatusText(CaseStatus::Done))
                 ++counts.done;
             else
@@ -318,7 +363,7 @@ int RunTask(const SweepSetup& s, const CliOptions& opts, int index)
         } catch (const StudyError& e) {
             throw CliFailure{kExitUsage, e.what()};
         }
-        if (CaseComplete(table.Status(c.name), fs::exists(CaseFileOf(s, c)))) {
+        if (CaseComplete(table.Status(c.name), CaseFileThere(CaseFileOf(s, c)))) {
             PrintLine(stdout, "case " + c.name + " is complete already: " + rowPath);
             return ExitCodeOf(RunOutcome::Complete);
         }
@@ -411,6 +456,8 @@ int Collect(const std::string& folder)
         throw CliFailure{kExitUsage, e.what()};
     }
     const std::string summaryPath = (fs::path(folder) / kSummaryFile).string();
+    CFolderLock lock;
+    LockFolder(lock, folder);
     WriteOrFail(summaryPath, c.summary);
     if (!c.missing.empty())
         PrintLine(stderr, "sweep: " + std::to_string(c.missing.size()) + " of " + std::to_string(c.cases) +
@@ -472,21 +519,34 @@ int CmdSweep(const CliOptions& opts)
         if (opts.caseFile || !opts.sets.empty() || !g_sweep.vary.empty() || !g_sweep.folder.empty() ||
             !g_sweep.emit.empty() || g_sweep.task)
             throw UsageError{"--collect DIR takes nothing else: the sweep's folder tells the rest"};
+        if (HasControlCharacter(g_sweep.collect))
+            throw UsageError{"--collect " + Quoted(g_sweep.collect) + ": a folder name must not hold control characters"};
         return Collect(g_sweep.collect);
     }
     if (g_sweep.folder.empty())
         throw UsageError{"sweep needs --out DIR, the folder for its case files and summary.csv"};
+    if (HasControlCharacter(g_sweep.folder))
+        throw UsageError{"--out " + Quoted(g_sweep.folder) + ": a folder name must not hold control characters"};
     if (g_sweep.emit.size() && g_sweep.task)
         throw UsageError{"--emit slurm writes the job script; --task runs one of its cases"};
     const SweepSetup s = PlanFromOptions(opts);
     if (g_sweep.task && *g_sweep.task >= static_cast<int>(s.plan.size()))
         throw UsageError{"--task " + std::to_string(*g_sweep.task) + " is not a case of this sweep (0 to " +
                          std::to_string(s.plan.size() - 1) + ")"};
+    if (!g_sweep.emit.empty()) {
+        const std::string refusal = SlurmFolderRefusal(s.folder);
+        if (!refusal.empty())
+            throw UsageError{"--out " + Quoted(s.folder) + ": " + refusal + "; choose another folder"};
+    }
     MakeFolder(s.folder);
     if (!g_sweep.emit.empty())
         return EmitSlurm(s, opts);
+    // The tasks of an array run side by side, each writing its own row file;
+    // only a sweep that writes summary.csv holds the folder.
     if (g_sweep.task)
         return RunTask(s, opts, *g_sweep.task);
+    CFolderLock lock;
+    LockFolder(lock, s.folder);
     return RunLocal(s, opts);
 }
 
@@ -538,7 +598,13 @@ CommandSpec SweepCommand()
                 c.add_option("--task", "run only case N of the sweep, as an array task does")
                     ->type_name("N")
                     ->each([](const std::string& v) {
-                        g_sweep.task = WholeNumberOption(v, 0, "a case number from 0");
+                        // A hidden option has no name in the parser's own
+                        // messages: the refusal names it here.
+                        try {
+                            g_sweep.task = WholeNumberOption(v, 0, "a case number from 0");
+                        } catch (const CLI::ValidationError& e) {
+                            throw CLI::ConversionError(std::string("--task: ") + e.what());
+                        }
                     })
                     ->group("");
             },

@@ -17,6 +17,8 @@ constexpr const char* kTemporaryMark = ".export-tmp-";
 
 StagedFile::StagedFile(const std::string& target) : m_target(target), m_replace(target, kTemporaryMark)
 {
+    // What killed exports of this machine left beside the target goes first.
+    m_replace.RemoveStaleTemporaries();
     if (const int error = m_replace.CreateTemporary(0600))
         Fail(target, error);
     // The new file gets the bits a replaced file had, or the usual ones.

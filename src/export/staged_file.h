@@ -9,9 +9,11 @@
 
 class StagedFile {
 public:
-    // Creates the temporary ".<name>.export-tmp-<pid>-<letters>" beside
-    // `target`, with the bits of the file it replaces or the usual ones for
-    // a new file. Throws FieldExportError when the folder cannot be written.
+    // Removes the temporaries that ended exports of this machine left beside
+    // `target`, then creates its own (".<name>.export-tmp-...", see
+    // platform/temporary_name.h) with the bits of the file it replaces or
+    // the usual ones for a new file. Throws FieldExportError when the
+    // folder cannot be written.
     explicit StagedFile(const std::string& target);
     ~StagedFile() = default; // the temporary is removed unless committed
     StagedFile(const StagedFile&) = delete;

@@ -2,15 +2,53 @@
 
 #include <cstdio>
 
+namespace {
+bool PlainlySafe(const std::string& w)
+{
+    return !w.empty() && w.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+                                             "_-+=.,:/@%") == std::string::npos;
+}
+} // namespace
+
 std::string ShellQuoted(const std::string& w)
 {
-    if (!w.empty() && w.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
-                                          "_-+=.,:/@%") == std::string::npos)
+    if (PlainlySafe(w))
         return w;
     std::string q = "'";
     for (char c : w)
         q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
+}
+
+std::string SbatchQuoted(const std::string& w)
+{
+    if (PlainlySafe(w))
+        return w;
+    std::string q = "\"";
+    for (char c : w) {
+        if (c == '"' || c == '\\')
+            q += '\\';
+        q += c;
+    }
+    return q + "\"";
+}
+
+std::string SlurmPatternText(const std::string& name)
+{
+    std::string text;
+    for (char c : name)
+        text += c == '%' ? std::string("%%") : std::string(1, c);
+    return text;
+}
+
+std::string SlurmFolderRefusal(const std::string& folder)
+{
+    if (folder.find('\\') != std::string::npos)
+        return "Slurm cannot name each task's log in a folder whose name holds a backslash";
+    for (unsigned char c : folder)
+        if (c < 0x20 || c == 0x7f)
+            return "an #SBATCH line cannot hold a folder name with control characters";
+    return "";
 }
 
 std::string RowFileName(int index)
@@ -40,7 +78,7 @@ std::string SbatchScript(const SlurmJob& job)
                     "#SBATCH --array=0-" + std::to_string(job.caseCount - 1) + "\n"
                     "#SBATCH --ntasks=1\n"
                     "#SBATCH --cpus-per-task=" + std::to_string(job.cpusPerTask) + "\n"
-                    "#SBATCH --output=" + job.folder + "/" + kLogFolder + "/task-%a.out\n"
+                    "#SBATCH --output=" + SbatchQuoted(SlurmPatternText(job.folder) + "/" + kLogFolder + "/task-%a.out") + "\n"
                     "set -eu\n"
                     "exec " + command + " --task \"$SLURM_ARRAY_TASK_ID\" --threads \"${SLURM_CPUS_PER_TASK:-" +
                     std::to_string(job.cpusPerTask) + "}\"\n";

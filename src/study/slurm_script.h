@@ -12,11 +12,26 @@ struct SlurmJob {
     int cpusPerTask = 1;
 };
 
-// The text of DIR/sweep.sbatch.
+// The text of DIR/sweep.sbatch. The folder must be one SlurmFolderRefusal
+// accepts.
 std::string SbatchScript(const SlurmJob& job);
+
+// Why the tasks of a job script cannot write their logs into `folder`, or ""
+// when they can. Slurm's file name patterns (%a: the array task) are not
+// expanded in a name holding a backslash, and a directive ends at a newline.
+std::string SlurmFolderRefusal(const std::string& folder);
 
 // A word for a POSIX shell: single-quoted unless it is plainly safe.
 std::string ShellQuoted(const std::string& word);
+// A word for an #SBATCH line, as sbatch reads them: double-quoted, with '"'
+// and '\' escaped, unless it is plainly safe.
+std::string SbatchQuoted(const std::string& word);
+// A name for one of Slurm's file name patterns: its '%' doubled, so that it
+// stands for itself.
+std::string SlurmPatternText(const std::string& name);
+
+// The lock a sweep holds on its folder while it writes summary.csv.
+constexpr const char kLockFile[] = "sweep.lock";
 
 // File names inside a sweep's folder.
 constexpr const char kSummaryFile[] = "summary.csv";

@@ -1,6 +1,7 @@
 #pragma once
 // The cases of a sweep: every combination of the varied inputs, each with a
 // stable file name made from its values.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct SweepCase {
     std::vector<std::string> values;
     std::string name; // "inclination=15_burialDepth=100": no folder, no extension
 };
+
+// The longest name a file may have (in bytes); a case whose file name would
+// be longer becomes an invalid row.
+constexpr size_t kMaxFileNameBytes = 255;
 
 // At most this many cases in one sweep.
 constexpr int kMaxSweepCases = 100000;
