@@ -71,8 +71,42 @@ bool Enlarged(const CAParam& base, int m, int mz, CAParam& out)
     out.m_yCells = out.m_xCells;
     out.m_zCells = base.m_zCells + 2 * mz;
     out.m_layers[kSoil].m_depth = base.m_layers[kSoil].m_depth + mz * base.m_cellSizeCm;
+    // Validation bounds the height by the width (z ≤ x/2 + 1), which a
+    // margin below and above can break: validate as the widest grid, then
+    // set the width back (only y and the dipole's column follow from it).
+    const int x = out.m_xCells;
+    out.m_xCells = 401;
     bench::PrintMessages messages;
-    return Validate(out, messages);
+    if (!Validate(out, messages))
+        return false;
+    out.m_xCells = out.m_yCells = x;
+    out.m_dipoleX = out.m_dipoleY = x / 2;
+    return true;
+}
+
+// Sets up and runs `p` into `d` on the engine (its fast path on every usable
+// processor) with `steps` steps (0: the set-up's count); `seconds` gets the
+// time of the stepping.
+bool RunEngine(CAParam& p, CAData& d, int steps, double& seconds)
+{
+    bench::PrintMessages messages;
+    bench::NoNotify notify;
+    CFDTD engine;
+    d.m_param = &p;
+    engine.m_param = &p;
+    engine.m_data = &d;
+    engine.m_notifyWnd = &notify;
+    engine.m_messages = &messages;
+    if (!engine.Setup())
+        return false;
+    if (steps > 0)
+        p.m_stepCount = steps;
+    const auto t0 = Clock::now();
+    if (!engine.Run() || engine.m_step != p.m_stepCount)
+        return false;
+    seconds = Since(t0);
+    d.m_valid = true;
+    return true;
 }
 
 // --- the experiment loop -------------------------------------------------
@@ -83,6 +117,8 @@ struct BoundaryChoice {
     enum class H { MurBlend, Plain, Euler } h = H::MurBlend;
     double weight = 1.0;  // of Euler's value over Mur (EulerOverMur)
     int switchStep = -1;  // from this step on Euler (E and H as chosen); before it Mur throughout; −1: from the start
+    bool ray = true;      // Euler's relation along the ray (else as a derivative at the face)
+    bool inLayer = false; // along the ray, the crossing point kept in the layer (side faces)
 };
 
 // The reference arithmetic for the x plane i, E or H.
@@ -214,14 +250,25 @@ bool RunExperimentLoop(CAParam& p, CAData& d, const BoundaryChoice& bc, int thre
         if (boundary && murE)
             engine.ApplyBoundaryE();
         if (euler && bc.e != BoundaryChoice::E::Mur)
-            near_field::ApplyEuler(d, p, false, bc.e == BoundaryChoice::E::Euler ? 1.0 : bc.weight);
+        {
+            const double w = bc.e == BoundaryChoice::E::Euler ? 1.0 : bc.weight;
+            if (bc.ray)
+                near_field::ApplyRadial(d, p, false, w, bc.inLayer, threads);
+            else
+                near_field::ApplyEuler(d, p, false, w);
+        }
         inBoundary += Since(b0);
         pool.Sweep(true);
         b0 = Clock::now();
         if (boundary && murH)
             engine.ApplyBoundaryH();
         if (euler && bc.h == BoundaryChoice::H::Euler)
-            near_field::ApplyEuler(d, p, true, 1.0);
+        {
+            if (bc.ray)
+                near_field::ApplyRadial(d, p, true, 1.0, bc.inLayer, threads);
+            else
+                near_field::ApplyEuler(d, p, true, 1.0);
+        }
         inBoundary += Since(b0);
     }
     times.seconds = Since(t0);
@@ -350,8 +397,8 @@ int main(int argc, char** argv)
     for (int r = 0; r < repeat; ++r) {
         double s = 0;
         standardParam = base;
-        if (int rc = bench::ComputeCase(standardParam, standard, 0, "standard", &s))
-            return rc;
+        if (!RunEngine(standardParam, standard, 0, s))
+            return 3;
         standardSeconds = r == 0 ? s : std::min(standardSeconds, s);
     }
     const int standardSteps = standardParam.m_stepCount;
@@ -364,15 +411,16 @@ int main(int argc, char** argv)
     // Margins on the engine.
     struct Margin {
         int m, mz;
-        bool formulaSteps;
+        double steps; // times the standard step count; 0: the set-up's count for the larger grid
     };
     const Margin margins[] = {
-        {10, 10, false}, {20, 20, false}, {30, 30, false}, {50, 50, false}, {100, 50, false},
-        {20, 20, true},  {50, 50, true},  {100, 50, true},
+        {0, 0, 2},    {0, 0, 3},    {10, 10, 1},  {20, 20, 1}, {50, 50, 1}, {100, 50, 1},
+        {20, 20, 2},  {20, 20, 3},  {50, 50, 2},  {50, 50, 3}, {20, 20, 0}, {50, 50, 0}, {100, 50, 0},
     };
     for (const Margin& mg : margins) {
+        const int runSteps = static_cast<int>(std::lround(mg.steps * standardSteps));
         const std::string name = "margin " + std::to_string(mg.m) + "/" + std::to_string(mg.mz)
-            + (mg.formulaSteps ? " own steps" : "");
+            + (mg.steps == 0 ? " own steps" : mg.steps == 1 ? "" : " x" + std::to_string(static_cast<int>(mg.steps)) + " steps");
         if (!Wanted(only, name))
             continue;
         CAParam big;
@@ -385,8 +433,8 @@ int main(int argc, char** argv)
         for (int r = 0; r < repeat; ++r) {
             CAParam run = big;
             double s = 0;
-            if (int rc = bench::ComputeCase(run, d, mg.formulaSteps ? 0 : standardSteps, name.c_str(), &s))
-                return rc;
+            if (!RunEngine(run, d, runSteps, s))
+                return 3;
             best = r == 0 ? s : std::min(best, s);
             big.m_stepCount = run.m_stepCount;
         }
@@ -402,20 +450,33 @@ int main(int argc, char** argv)
         std::string name;
         BoundaryChoice bc;
         int m = 0, mz = 0;
+        double steps = 1; // times the standard step count
     };
     using E = BoundaryChoice::E;
     using H = BoundaryChoice::H;
     const std::vector<LoopVariant> loops = {
-        {"loop: Mur (control)", {}},
-        {"loop: Euler E, plain H", {E::Euler, H::Plain}},
-        {"loop: Euler E, Mur-blend H", {E::Euler, H::MurBlend}},
-        {"loop: Euler E and H", {E::Euler, H::Euler}},
-        {"loop: Euler E 0.5 over Mur", {E::EulerOverMur, H::MurBlend, 0.5}},
-        {"loop: Mur, Euler E+H from 300", {E::Euler, H::Euler, 1.0, 300}},
-        {"loop: Mur, Euler E from 300", {E::Euler, H::Plain, 1.0, 300}},
-        {"loop: margin 10/10 + Euler E+H", {E::Euler, H::Euler}, 10, 10},
-        {"loop: margin 20/20 + Euler E+H", {E::Euler, H::Euler}, 20, 20},
-        {"loop: margin 10/10 + Euler E", {E::Euler, H::Plain}, 10, 10},
+        {"loop mur (control)", {}},
+        {"loop derivative-E murH", {E::Euler, H::MurBlend, 1.0, -1, false}},
+        {"loop derivative-E plainH", {E::Euler, H::Plain, 1.0, -1, false}},
+        {"loop ray-E murH", {E::Euler, H::MurBlend}},
+        {"loop ray-E plainH", {E::Euler, H::Plain}},
+        {"loop ray-EH", {E::Euler, H::Euler}},
+        {"loop ray-E/2+mur murH", {E::EulerOverMur, H::MurBlend, 0.5}},
+        {"loop mur>ray-EH@300", {E::Euler, H::Euler, 1.0, 300}},
+        {"loop mur>ray-E@300 plainH", {E::Euler, H::Plain, 1.0, 300}},
+        {"loop m10 ray-EH", {E::Euler, H::Euler}, 10, 10},
+        {"loop m20 ray-EH", {E::Euler, H::Euler}, 20, 20},
+        {"loop m10 ray-E murH", {E::Euler, H::MurBlend}, 10, 10},
+        {"loop ray-EH x2", {E::Euler, H::Euler}, 0, 0, 2},
+        {"loop ray-E murH x2", {E::Euler, H::MurBlend}, 0, 0, 2},
+        {"loop m20 ray-EH x2", {E::Euler, H::Euler}, 20, 20, 2},
+        {"loop lray-EH x2", {E::Euler, H::Euler, 1.0, -1, true, true}, 0, 0, 2},
+        {"loop lray-EH x1", {E::Euler, H::Euler, 1.0, -1, true, true}},
+        {"loop lray-EH x3", {E::Euler, H::Euler, 1.0, -1, true, true}, 0, 0, 3},
+        {"loop lray-E plainH x2", {E::Euler, H::Plain, 1.0, -1, true, true}, 0, 0, 2},
+        {"loop mur>lray-EH@300 x2", {E::Euler, H::Euler, 1.0, 300, true, true}, 0, 0, 2},
+        {"loop m20 lray-EH x2", {E::Euler, H::Euler, 1.0, -1, true, true}, 20, 20, 2},
+        {"loop m10 lray-EH x2", {E::Euler, H::Euler, 1.0, -1, true, true}, 10, 10, 2},
     };
     double controlLoop = 0, controlBoundary = 0;
     for (const LoopVariant& v : loops) {
@@ -426,7 +487,7 @@ int main(int argc, char** argv)
             return 1;
         CAData d;
         LoopTimes t;
-        if (!RunExperimentLoop(p, d, v.bc, threads, standardSteps, t))
+        if (!RunExperimentLoop(p, d, v.bc, threads, static_cast<int>(std::lround(v.steps * standardSteps)), t))
             return 1;
         const GridOffset o{v.m, v.m, v.mz};
         const bool control = &v == &loops.front();

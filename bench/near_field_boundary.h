@@ -18,6 +18,8 @@
 // the arithmetic is double and the result is stored as a float.
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "case/aparam.h"
 #include "fdtd/store/adata.h"
@@ -32,11 +34,29 @@ struct Grid {
     CAData& d;
     int cells[3];
     double dipole[3]; // the dipole's position (the centre of its cell), in cells
+    int tops[kLayerCount + 1]; // the levels of the interfaces, bottom (0) to top (nz)
 
     explicit Grid(CAData& data, const CAParam& p)
         : d(data), cells{p.m_xCells, p.m_yCells, p.m_zCells},
           dipole{p.m_dipoleX + 0.5, p.m_dipoleY + 0.5, p.m_dipoleZ + 0.5}
     {
+        tops[0] = 0;
+        for (int l = 0; l < kLayerCount; ++l)
+            tops[l + 1] = p.m_layers[l].m_topCell;
+    }
+
+    // The levels [lo, hi] of the layer that holds height z (in cells); a
+    // height on an interface belongs to the layer above.
+    void LayerOf(double z, double& lo, double& hi) const
+    {
+        lo = 0;
+        hi = cells[2];
+        for (int l = 0; l < kLayerCount; ++l)
+            if (tops[l + 1] > tops[l] && z >= tops[l] && z < tops[l + 1]) {
+                lo = tops[l];
+                hi = tops[l + 1];
+                return;
+            }
     }
 
     // Whether component t of the E (or H) field at node n lies inside the box.
@@ -124,6 +144,106 @@ inline void ApplyEuler(CAData& d, const CAParam& p, bool magnetic, double weight
                         B = weight >= 1.0 ? e : static_cast<float>(weight * e + (1.0 - weight) * B);
                     }
                 }
+        }
+    }
+}
+
+
+// The same relation integrated along the ray from the dipole: a homogeneous
+// u of degree −p has u(r) = λ^p·u(λ·r). With λ the ratio of the inner
+// plane's normal distance from the dipole to the boundary value's, B is
+// λ^p times the inner plane's value where the ray crosses it (bilinear
+// between the four nearest values, clamped to the plane). The weights are
+// positive and λ^p < 1: the boundary never amplifies what it is given.
+//
+// With `inLayer` the crossing point is kept, on a side face, within the
+// layer of the boundary value: E normal to an interface jumps across it,
+// and a value from the other side would stand for a field the layer does
+// not have.
+inline float RadialValue(const Grid& g, bool magnetic, int t, const int b[3], int axis, int inward, double degree,
+                         bool inLayer)
+{
+    double r[3];
+    for (int a = 0; a < 3; ++a)
+        r[a] = Grid::Position(magnetic, t, b, a) - g.dipole[a];
+    const double lambda = (r[axis] + inward) / r[axis];
+    int base[3] = {b[0], b[1], b[2]};
+    base[axis] += inward;
+    double w[3] = {0, 0, 0};
+    for (int a = 0; a < 3; ++a) {
+        if (a == axis)
+            continue;
+        const bool staggered = magnetic ? a != t : a == t;
+        const double off = staggered ? 0.5 : 0.0;
+        const int last = staggered ? g.cells[a] - 1 : g.cells[a];
+        double f = std::clamp(g.dipole[a] + lambda * r[a] - off, 0.0, static_cast<double>(last));
+        if (inLayer && a == 2 && axis != 2) {
+            double lo, hi;
+            g.LayerOf(r[2] + g.dipole[2], lo, hi);
+            f = std::clamp(f, std::max(lo - off, 0.0), std::min(hi - off, static_cast<double>(last)));
+        }
+        int i0 = static_cast<int>(std::floor(f));
+        if (i0 >= last)
+            i0 = std::max(last - 1, 0);
+        base[a] = i0;
+        w[a] = f - i0;
+    }
+    const int t1 = axis == 0 ? 1 : 0, t2 = axis == 2 ? 1 : 2;
+    double sum = 0;
+    for (int c1 = 0; c1 < 2; ++c1)
+        for (int c2 = 0; c2 < 2; ++c2) {
+            int n[3] = {base[0], base[1], base[2]};
+            n[t1] += c1;
+            n[t2] += c2;
+            const double wt = (c1 ? w[t1] : 1 - w[t1]) * (c2 ? w[t2] : 1 - w[t2]);
+            if (wt != 0)
+                sum += wt * g.At(magnetic, t, n);
+        }
+    const double scale = degree == 3.0 ? lambda * lambda * lambda : lambda * lambda;
+    return static_cast<float>(sum * scale);
+}
+
+// As ApplyEuler, with the value along the ray. Each face is shared out by
+// rows over `threads` threads: a face's values are read by no other value
+// of the same face.
+inline void ApplyRadial(CAData& d, const CAParam& p, bool magnetic, double weight, bool inLayer = false,
+                        int threads = 1)
+{
+    const Grid g(d, p);
+    const double degree = magnetic ? 3.0 : 2.0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const int t1 = axis == 0 ? 1 : 0, t2 = axis == 2 ? 1 : 2;
+        for (int side = 0; side < 2; ++side) {
+            const bool far = side == 1;
+            const int n = g.cells[axis];
+            const int plane = magnetic ? (far ? n - 1 : 0) : (far ? n : 0);
+            const int inward = far ? -1 : 1;
+            auto rows = [&](int u0, int u1) {
+                for (int u = u0; u < u1; ++u)
+                    for (int v = 0; v <= g.cells[t2]; ++v) {
+                        int b[3];
+                        b[axis] = plane;
+                        b[t1] = u;
+                        b[t2] = v;
+                        for (int t : {t1, t2}) {
+                            if (!g.Exists(magnetic, t, b))
+                                continue;
+                            const float e = RadialValue(g, magnetic, t, b, axis, inward, degree, inLayer);
+                            float& B = g.At(magnetic, t, b);
+                            B = weight >= 1.0 ? e : static_cast<float>(weight * e + (1.0 - weight) * B);
+                        }
+                    }
+            };
+            const int count = g.cells[t1] + 1;
+            if (threads <= 1) {
+                rows(0, count);
+                continue;
+            }
+            std::vector<std::thread> pool;
+            for (int w = 0; w < threads; ++w)
+                pool.emplace_back(rows, count * w / threads, count * (w + 1) / threads);
+            for (std::thread& th : pool)
+                th.join();
         }
     }
 }
