@@ -15,10 +15,13 @@
 // Times are seconds of stepping (set-up excluded); the engine runs are
 // compared as ratios to the standard run of the same invocation. The
 // experiment loop is slower than the fast path, so for its variants the
-// table gives the standard time plus the measured extra cost of their
-// boundary (single-threaded) over the Mur boundary.
+// table gives the standard time scaled by nodes and steps plus the time the
+// prototype near-field boundary took (on the loop's threads).
 //
-//   bench_accuracy [--only NAME[,NAME…]] [--threads N] [--repeat N]
+//   bench_accuracy [--only NAME[,NAME…]] [--threads N] [--repeat N] [--profile]
+//
+// --profile adds, for the loop variants, the median by cell column of the
+// edge ring.
 //
 // --only keeps the variants whose name contains one of the words.
 #include <sys/resource.h>
@@ -209,6 +212,7 @@ private:
 struct LoopTimes {
     double seconds = 0;  // the whole stepping
     double boundary = 0; // of it, in the boundary operations
+    double near = 0;     // of that, in the near-field boundary
 };
 
 // Sets up `p` into `d` with the engine, optionally with the step count
@@ -233,7 +237,7 @@ bool RunExperimentLoop(CAParam& p, CAData& d, const BoundaryChoice& bc, int thre
     const float Ac = static_cast<float>(std::cos(p.m_inclinationRad)) * A;
     const float As = static_cast<float>(std::sin(p.m_inclinationRad)) * A;
     const auto t0 = Clock::now();
-    double inBoundary = 0;
+    double inBoundary = 0, inNear = 0;
     for (int n = 0; n < p.m_stepCount; ++n) {
         const bool boundary = n > d.m_abcStart;
         const bool euler = boundary && (bc.switchStep < 0 || n >= bc.switchStep);
@@ -249,6 +253,7 @@ bool RunExperimentLoop(CAParam& p, CAData& d, const BoundaryChoice& bc, int thre
         b0 = Clock::now();
         if (boundary && murE)
             engine.ApplyBoundaryE();
+        const auto n0 = Clock::now();
         if (euler && bc.e != BoundaryChoice::E::Mur)
         {
             const double w = bc.e == BoundaryChoice::E::Euler ? 1.0 : bc.weight;
@@ -257,11 +262,13 @@ bool RunExperimentLoop(CAParam& p, CAData& d, const BoundaryChoice& bc, int thre
             else
                 near_field::ApplyEuler(d, p, false, w);
         }
+        inNear += Since(n0);
         inBoundary += Since(b0);
         pool.Sweep(true);
         b0 = Clock::now();
         if (boundary && murH)
             engine.ApplyBoundaryH();
+        const auto n1 = Clock::now();
         if (euler && bc.h == BoundaryChoice::H::Euler)
         {
             if (bc.ray)
@@ -269,10 +276,12 @@ bool RunExperimentLoop(CAParam& p, CAData& d, const BoundaryChoice& bc, int thre
             else
                 near_field::ApplyEuler(d, p, true, 1.0);
         }
+        inNear += Since(n1);
         inBoundary += Since(b0);
     }
     times.seconds = Since(t0);
     times.boundary = inBoundary;
+    times.near = inNear;
     d.m_valid = true;
     return true;
 }
@@ -367,7 +376,12 @@ int main(int argc, char** argv)
     std::vector<std::string> only;
     int threads = static_cast<int>(UsableProcessors().size());
     int repeat = 1;
+    bool profile = false;
     for (int a = 1; a < argc; ++a) {
+        if (!std::strcmp(argv[a], "--profile")) {
+            profile = true;
+            continue;
+        }
         if (!std::strcmp(argv[a], "--only") && a + 1 < argc)
             only = SplitList(argv[++a]);
         else if (!std::strcmp(argv[a], "--threads") && a + 1 < argc)
@@ -477,8 +491,18 @@ int main(int argc, char** argv)
         {"loop mur>lray-EH@300 x2", {E::Euler, H::Euler, 1.0, 300, true, true}, 0, 0, 2},
         {"loop m20 lray-EH x2", {E::Euler, H::Euler, 1.0, -1, true, true}, 20, 20, 2},
         {"loop m10 lray-EH x2", {E::Euler, H::Euler, 1.0, -1, true, true}, 10, 10, 2},
+        // Mur while the front from the start passes, the near field after it:
+        // from step 312, the light-travel steps N1 of the set-up (the box
+        // diagonal), or earlier or later.
+        {"loop mur>lray-EH@312 x2", {E::Euler, H::Euler, 1.0, 312, true, true}, 0, 0, 2},
+        {"loop mur>lray-EH@200 x2", {E::Euler, H::Euler, 1.0, 200, true, true}, 0, 0, 2},
+        {"loop mur>lray-EH@450 x2", {E::Euler, H::Euler, 1.0, 450, true, true}, 0, 0, 2},
+        {"loop mur>lray-EH@312 x1.5", {E::Euler, H::Euler, 1.0, 312, true, true}, 0, 0, 1.5},
+        {"loop mur>lray-EH@312 x3", {E::Euler, H::Euler, 1.0, 312, true, true}, 0, 0, 3},
+        {"loop mur>lray-EH@312 x1", {E::Euler, H::Euler, 1.0, 312, true, true}, 0, 0, 1},
+        {"loop m10 mur>lray-EH@312 x2", {E::Euler, H::Euler, 1.0, 312, true, true}, 10, 10, 2},
     };
-    double controlLoop = 0, controlBoundary = 0;
+    double controlLoop = 0;
     for (const LoopVariant& v : loops) {
         if (!Wanted(only, v.name) && v.name != loops.front().name)
             continue;
@@ -493,24 +517,34 @@ int main(int argc, char** argv)
         const bool control = &v == &loops.front();
         if (control) {
             controlLoop = t.seconds;
-            controlBoundary = t.boundary;
             const bool same = d.m_cellCount == standard.m_cellCount
                 && std::memcmp(d.m_grid, standard.m_grid, sizeof(FieldCell) * static_cast<size_t>(d.m_cellCount)) == 0;
             std::printf("  (experiment loop %.2f s, of it boundary %.2f s; cells %s the standard run's)\n", t.seconds,
                         t.boundary, same ? "identical to" : "DIFFER from");
         }
-        // For the engine: the standard time scaled by the nodes, plus the
-        // extra boundary time, scaled to the standard grid's faces as measured.
+        // For the engine: the standard time scaled by the nodes and the
+        // steps (its own Mur boundary included), plus the time the prototype
+        // near-field boundary took here on `threads` threads.
         const double nodesRatio = static_cast<double>(d.m_cellCount) / standard.m_cellCount;
-        const double estimate = standardSeconds * nodesRatio + (t.boundary - controlBoundary * std::sqrt(nodesRatio));
+        const double stepsRatio = static_cast<double>(p.m_stepCount) / standardSteps;
+        const double estimate = standardSeconds * nodesRatio * stepsRatio + t.near;
         Row row{v.name, GridText(p), p.m_stepCount, d.m_abcStart, control ? standardSeconds : estimate, !control,
                 d.m_cellCount / 1e6, MeasureFieldAccuracy(standardParam, d, kAccuracyRings, o),
                 Stable(standardParam, d, o)};
         PrintRow(row, standardSeconds);
-        std::printf("  (experiment loop %.2f s = %.2f x its control, boundary %.2f s)\n", t.seconds,
-                    controlLoop > 0 ? t.seconds / controlLoop : 0.0, t.boundary);
+        if (profile) {
+            // The edge ring cell column by column: where its error sits.
+            const AccuracyRing columns[] = {{80, 85}, {85, 90}, {90, 95}, {95, 98}, {98, 99}, {99, 100}, {100, 101}};
+            std::printf("  by distance:");
+            for (const RingAccuracy& a : MeasureFieldAccuracy(standardParam, d, columns, o))
+                std::printf(" %d-%d %.2f", a.ring.inner, a.ring.outer, a.median);
+            std::printf("\n");
+        }
+        std::printf("  (experiment loop %.2f s = %.2f x its control, boundary %.2f s, of it near-field %.2f s = %.2f ms a step)\n",
+                    t.seconds, controlLoop > 0 ? t.seconds / controlLoop : 0.0, t.boundary, t.near,
+                    1e3 * t.near / p.m_stepCount);
     }
-    std::printf("load average %.1f at the end; * = standard time x nodes + extra boundary time of the loop\n",
+    std::printf("load average %.1f at the end; * = standard time x nodes x steps + the near-field boundary's time\n",
                 LoadAverage());
     return 0;
 }
