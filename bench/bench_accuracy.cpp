@@ -122,6 +122,7 @@ struct BoundaryChoice {
     int switchStep = -1;  // from this step on Euler (E and H as chosen); before it Mur throughout; −1: from the start
     bool ray = true;      // Euler's relation along the ray (else as a derivative at the face)
     bool inLayer = false; // along the ray, the crossing point kept in the layer (side faces)
+    bool residualMur = false; // the ray's value plus Mur for the rest (E and H), in place of the plain ray
 };
 
 // The reference arithmetic for the x plane i, E or H.
@@ -236,6 +237,7 @@ bool RunExperimentLoop(CAParam& p, CAData& d, const BoundaryChoice& bc, int thre
     const float A = engine.SourceAmplitude();
     const float Ac = static_cast<float>(std::cos(p.m_inclinationRad)) * A;
     const float As = static_cast<float>(std::sin(p.m_inclinationRad)) * A;
+    near_field::ResidualMur residual(d, p, threads);
     const auto t0 = Clock::now();
     double inBoundary = 0, inNear = 0;
     for (int n = 0; n < p.m_stepCount; ++n) {
@@ -246,6 +248,11 @@ bool RunExperimentLoop(CAParam& p, CAData& d, const BoundaryChoice& bc, int thre
         auto b0 = Clock::now();
         if (boundary && (murE || murH))
             engine.SaveFaceHistory();
+        if (euler && bc.residualMur) {
+            const auto s0 = Clock::now();
+            residual.Snapshot();
+            inNear += Since(s0);
+        }
         inBoundary += Since(b0);
         pool.Sweep(false);
         const float s = engine.SourceValue(n);
@@ -254,7 +261,9 @@ bool RunExperimentLoop(CAParam& p, CAData& d, const BoundaryChoice& bc, int thre
         if (boundary && murE)
             engine.ApplyBoundaryE();
         const auto n0 = Clock::now();
-        if (euler && bc.e != BoundaryChoice::E::Mur)
+        if (euler && bc.residualMur)
+            residual.Apply(false);
+        else if (euler && bc.e != BoundaryChoice::E::Mur)
         {
             const double w = bc.e == BoundaryChoice::E::Euler ? 1.0 : bc.weight;
             if (bc.ray)
@@ -269,7 +278,9 @@ bool RunExperimentLoop(CAParam& p, CAData& d, const BoundaryChoice& bc, int thre
         if (boundary && murH)
             engine.ApplyBoundaryH();
         const auto n1 = Clock::now();
-        if (euler && bc.h == BoundaryChoice::H::Euler)
+        if (euler && bc.residualMur)
+            residual.Apply(true);
+        else if (euler && bc.h == BoundaryChoice::H::Euler)
         {
             if (bc.ray)
                 near_field::ApplyRadial(d, p, true, 1.0, bc.inLayer, threads);
@@ -499,7 +510,12 @@ int main(int argc, char** argv)
         {"loop mur>lray-EH@450 x2", {E::Euler, H::Euler, 1.0, 450, true, true}, 0, 0, 2},
         {"loop mur>lray-EH@312 x1.5", {E::Euler, H::Euler, 1.0, 312, true, true}, 0, 0, 1.5},
         {"loop mur>lray-EH@312 x3", {E::Euler, H::Euler, 1.0, 312, true, true}, 0, 0, 3},
+        {"loop mur>lray-EH@312 x4", {E::Euler, H::Euler, 1.0, 312, true, true}, 0, 0, 4},
         {"loop mur>lray-EH@312 x1", {E::Euler, H::Euler, 1.0, 312, true, true}, 0, 0, 1},
+        {"loop wmur x1", {E::Euler, H::Euler, 1.0, -1, true, true, true}},
+        {"loop wmur x2", {E::Euler, H::Euler, 1.0, -1, true, true, true}, 0, 0, 2},
+        {"loop mur>wmur@312 x2", {E::Euler, H::Euler, 1.0, 312, true, true, true}, 0, 0, 2},
+        {"loop wmur x1.5", {E::Euler, H::Euler, 1.0, -1, true, true, true}, 0, 0, 1.5},
         {"loop m10 mur>lray-EH@312 x2", {E::Euler, H::Euler, 1.0, 312, true, true}, 10, 10, 2},
     };
     double controlLoop = 0;

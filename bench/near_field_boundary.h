@@ -248,4 +248,102 @@ inline void ApplyRadial(CAData& d, const CAParam& p, bool magnetic, double weigh
     }
 }
 
+// The ray's value with first-order Mur for what is left over. The part of
+// the field that the ray does not predict, w = u − R(u one cell inward), is
+// what travels (the front from the start, the settling of the near field);
+// Mur absorbs it, while the ray keeps the near field:
+//
+//     B = R_B(I) + (w_I − old w_B)·m + old w_I,  w_I = I − R_I(I2),
+//
+// with m the Mur coefficient of the value's level. Snapshot() keeps old w_B
+// and old w_I of every face value at the start of a step (the H values as
+// the previous step left them), Apply() sets the face values of one field.
+class ResidualMur {
+public:
+    ResidualMur(CAData& d, const CAParam& p, int threads) : m_g(d, p), m_p(p), m_threads(threads)
+    {
+        for (int f = 0; f < 2; ++f)
+            for (int axis = 0; axis < 3; ++axis)
+                for (int side = 0; side < 2; ++side) {
+                    const int t1 = axis == 0 ? 1 : 0, t2 = axis == 2 ? 1 : 2;
+                    const size_t n = static_cast<size_t>(m_g.cells[t1] + 1) * (m_g.cells[t2] + 1) * 2;
+                    m_oldWB[f][axis][side].assign(n, 0.0f);
+                    m_oldWI[f][axis][side].assign(n, 0.0f);
+                }
+    }
+
+    void Snapshot()
+    {
+        for (int f = 0; f < 2; ++f)
+            Visit(f == 1, [&](bool magnetic, int t, const int b[3], int axis, int inward, size_t slot, int side) {
+                int in[3] = {b[0], b[1], b[2]};
+                in[axis] += inward;
+                const double degree = magnetic ? 3.0 : 2.0;
+                m_oldWB[magnetic][axis][side][slot] = static_cast<float>(
+                    m_g.At(magnetic, t, b) - RadialValue(m_g, magnetic, t, b, axis, inward, degree, true));
+                m_oldWI[magnetic][axis][side][slot] = static_cast<float>(
+                    m_g.At(magnetic, t, in) - RadialValue(m_g, magnetic, t, in, axis, inward, degree, true));
+            });
+    }
+
+    void Apply(bool magnetic)
+    {
+        const int nz = m_g.cells[2];
+        Visit(magnetic, [&](bool mag, int t, const int b[3], int axis, int inward, size_t slot, int side) {
+            int in[3] = {b[0], b[1], b[2]};
+            in[axis] += inward;
+            const double degree = mag ? 3.0 : 2.0;
+            const int level = axis != 2 ? b[2] : side == 0 ? 0 : mag ? nz - 1 : nz;
+            const double m = m_g.d.m_levelAbc[level].mur;
+            const double rB = RadialValue(m_g, mag, t, b, axis, inward, degree, true);
+            const double wI = m_g.At(mag, t, in) - RadialValue(m_g, mag, t, in, axis, inward, degree, true);
+            const double wB = (wI - m_oldWB[mag][axis][side][slot]) * m + m_oldWI[mag][axis][side][slot];
+            m_g.At(mag, t, b) = static_cast<float>(rB + wB);
+        });
+    }
+
+private:
+    // Calls fn for every tangential value of the field on every face, faces
+    // in the engine's order, each face's rows shared out over the threads.
+    template <class Fn>
+    void Visit(bool magnetic, Fn fn)
+    {
+        for (int axis = 0; axis < 3; ++axis) {
+            const int t1 = axis == 0 ? 1 : 0, t2 = axis == 2 ? 1 : 2;
+            for (int side = 0; side < 2; ++side) {
+                const bool far = side == 1;
+                const int n = m_g.cells[axis];
+                const int plane = magnetic ? (far ? n - 1 : 0) : (far ? n : 0);
+                const int inward = far ? -1 : 1;
+                const int width = m_g.cells[t2] + 1;
+                auto rows = [&](int u0, int u1) {
+                    for (int u = u0; u < u1; ++u)
+                        for (int v = 0; v < width; ++v) {
+                            int b[3];
+                            b[axis] = plane;
+                            b[t1] = u;
+                            b[t2] = v;
+                            for (int c = 0; c < 2; ++c) {
+                                const int t = c == 0 ? t1 : t2;
+                                if (m_g.Exists(magnetic, t, b))
+                                    fn(magnetic, t, b, axis, inward, (static_cast<size_t>(u) * width + v) * 2 + c, side);
+                            }
+                        }
+                };
+                const int count = m_g.cells[t1] + 1;
+                std::vector<std::thread> pool;
+                for (int w = 0; w < m_threads; ++w)
+                    pool.emplace_back(rows, count * w / m_threads, count * (w + 1) / m_threads);
+                for (std::thread& th : pool)
+                    th.join();
+            }
+        }
+    }
+
+    Grid m_g;
+    const CAParam& m_p;
+    int m_threads;
+    std::vector<float> m_oldWB[2][3][2], m_oldWI[2][3][2];
+};
+
 } // namespace near_field
