@@ -63,6 +63,9 @@ public:
     int32_t m_searchPlaneZ = 0;
     int32_t m_profileMode = 0;
     int32_t m_antennaChoice = 0;
+    // How the run computes the field: 0 standard, 1 right up to the map's
+    // edge (a boundary for the near field and a longer run).
+    int32_t m_fieldAccuracy = 0;
     int32_t m_snowDepth = 0;
     int32_t m_surfaceHeight = 0;
     int32_t m_searchPlaneHeight = 0;
