@@ -117,15 +117,21 @@ py::object InputValue(const InputSpec& input, const CAParam& param)
         input.where);
 }
 
-void SetInput(const InputSpec& input, CAParam& param, const py::handle& value)
+std::string InputText(const InputSpec& input, const py::handle& value)
 {
     const std::optional<std::string> text = TextOf(input, value);
     if (!text)
         throw py::type_error(input.name + " takes " + KindWords(input) + ", not " +
                              py::str(py::type::of(value).attr("__name__")).cast<std::string>());
+    return *text;
+}
+
+void SetInput(const InputSpec& input, CAParam& param, const py::handle& value)
+{
+    const std::string text = InputText(input, value);
     CAParam changed = param;
-    if (!input.set(changed, *text))
-        throw py::value_error(input.name + ": \"" + *text + "\" is not " + KindWords(input));
+    if (!input.set(changed, text))
+        throw py::value_error(input.name + ": \"" + text + "\" is not " + KindWords(input));
     param = changed;
 }
 

@@ -23,6 +23,10 @@ pybind11::object InputValue(const InputSpec& input, const CAParam& param);
 // ValueError with the command line's words, leaving `param` unchanged.
 void SetInput(const InputSpec& input, CAParam& param, const pybind11::handle& value);
 
+// The text of a Python value for an input, as --set would be given it
+// (the rules of SetInput); raises TypeError for a value of no kind it takes.
+std::string InputText(const InputSpec& input, const pybind11::handle& value);
+
 // The case `entered`, validated as the command line validates it (the
 // processors detected, the layer texts formatted). Raises ValidationError
 // with the failing rule's text and the inputs it names; warns once per
