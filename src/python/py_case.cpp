@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 
 #include "case/input_table.h"
+#include "case/layer_text.h"
 #include "platform/archive.h"
 #include "platform/byte_stream.h"
 #include "fdtd/store/case_file.h"
@@ -111,6 +112,8 @@ void BindCase(py::module_& m)
     py::class_<CPyCase, CasePtr> cls(m, "Case", CaseClassDoc().c_str());
     cls.def(py::init([](const py::kwargs& inputs) {
                 auto c = std::make_shared<CPyCase>();
+                // The layer texts as the dialog shows the default case.
+                FormatLayerTexts(c->m_param);
                 for (const auto& [name, value] : inputs) {
                     const std::string key = py::str(name).cast<std::string>();
                     const InputSpec* in = nullptr;
