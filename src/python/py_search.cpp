@@ -74,7 +74,7 @@ struct CPyChosen {
 // A half-path's points; metres in the grid's node coordinates (those of
 // Result.x, y, z): the view draws a node's cell around it, so a pixel is
 // first read as cells from the map's lower left corner, less half a cell.
-CPyHalf HalfOf(const HalfPath& h, const MapFrame& map, const CAParam& param, int plane)
+CPyHalf HalfOf(const HalfPath& h, const MapFrame& map, const CAParam& param)
 {
     CPyHalf out;
     out.direction = h.direction;
@@ -90,7 +90,6 @@ CPyHalf HalfOf(const HalfPath& h, const MapFrame& map, const CAParam& param, int
     const double cell = param.m_cellSizeCm / 100.0;
     const double hPerCell = map.hCells > 0 ? map.width / map.hCells : 1;
     const double vPerCell = map.vCells > 0 ? map.height / map.vCells : 1;
-    (void)plane;
     for (int q = 0; q < n; ++q) {
         px(q, 0) = h.points[q].x;
         px(q, 1) = h.points[q].y;
@@ -100,9 +99,9 @@ CPyHalf HalfOf(const HalfPath& h, const MapFrame& map, const CAParam& param, int
     return out;
 }
 
-py::tuple HalvesOf(const PathRecord& r, const MapFrame& map, const CAParam& param, int plane)
+py::tuple HalvesOf(const PathRecord& r, const MapFrame& map, const CAParam& param)
 {
-    return py::make_tuple(HalfOf(r.half[0], map, param, plane), HalfOf(r.half[1], map, param, plane));
+    return py::make_tuple(HalfOf(r.half[0], map, param), HalfOf(r.half[1], map, param));
 }
 
 py::list Families(const CPyResult& result, const py::object& planeArg)
@@ -114,7 +113,7 @@ py::list Families(const CPyResult& result, const py::object& planeArg)
     for (int slot = 0; slot < kPathSlots; ++slot) {
         const PathRecord& r = s.m_search->Path(plane, slot);
         if (r.shown)
-            paths.append(CPyPath{plane, slot, HalvesOf(r, map, s.m_param, plane)});
+            paths.append(CPyPath{plane, slot, HalvesOf(r, map, s.m_param)});
     }
     return paths;
 }
@@ -135,7 +134,7 @@ CPyChosen Chosen(const CPyResult& result, int x, int y)
     CPyChosen out;
     out.shown = c.shown;
     out.start = py::make_tuple(x, y);
-    out.halves = HalvesOf(c, map, s.m_param, kPlaneXY);
+    out.halves = HalvesOf(c, map, s.m_param);
     out.length = c.shown ? search.m_pathLength : 0.0;
     if (c.shown) {
         const int kept = c.half[0].count > 0 ? 0 : 1;
