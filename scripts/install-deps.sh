@@ -20,6 +20,7 @@ packages=(
   fonts-liberation xvfb xauth poppler-utils
   locales
   libhdf5-dev python3-h5py python3-matplotlib
+  pybind11-dev python3-dev python3-numpy python3-pytest python3-tqdm
   munge slurmctld slurmd slurm-client
 )
 [ $# -gt 0 ] && packages=("$@")
