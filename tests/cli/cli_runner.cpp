@@ -21,7 +21,8 @@ std::string ReadAll(int fd)
 }
 } // namespace
 
-CliResult RunCliProcess(const std::vector<std::string>& args, const std::string& cwd, int interruptAfterMs)
+CliResult RunCliProcess(const std::vector<std::string>& args, const std::string& cwd, int interruptAfterMs,
+                        int signal)
 {
     // TALLOWMERE_CLI overrides the binary built beside the tests.
     const char* exe = std::getenv("TALLOWMERE_CLI");
@@ -47,7 +48,7 @@ CliResult RunCliProcess(const std::vector<std::string>& args, const std::string&
     }
     if (interruptAfterMs >= 0) {
         usleep(static_cast<useconds_t>(interruptAfterMs) * 1000);
-        kill(pid, SIGINT);
+        kill(pid, signal);
     }
     int status = 0;
     waitpid(pid, &status, 0);

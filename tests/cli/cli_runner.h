@@ -1,5 +1,6 @@
 #pragma once
 // Runs the built tallowmere-cli and captures its output and exit code.
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,8 +14,10 @@ struct CliResult {
 };
 
 // `args` are passed as they are (no shell). `cwd` empty: the current folder.
+// With `interruptAfterMs` >= 0 the program is sent `signal` (SIGINT unless
+// given) after that time.
 CliResult RunCliProcess(const std::vector<std::string>& args, const std::string& cwd = "",
-                        int interruptAfterMs = -1);
+                        int interruptAfterMs = -1, int signal = SIGINT);
 
 // A fresh temporary folder, removed by the destructor.
 class TempDir {

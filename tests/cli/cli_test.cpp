@@ -1,6 +1,7 @@
 // The command line as a user meets it: exit codes, messages, read-outs,
 // --set, and a real run written to a case file.
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -224,6 +225,21 @@ TEST(CliRun, InterruptCancelsWithoutWritingAFile)
     EXPECT_NE(r.err.find("The simulation has been cancelled."), std::string::npos) << r.err;
     EXPECT_FALSE(FileExists(dir.File("cancelled.tmcase")));
     EXPECT_EQ(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator());
+}
+
+TEST(CliRun, TerminateAndHangUpCancelLikeAnInterrupt)
+{
+    const struct {
+        int signal;
+        const char* name;
+    } cases[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        CliResult r = RunCliProcess({"run", "--out", "cancelled.tmcase", "--threads", "1"}, dir.Path(), 700, c.signal);
+        EXPECT_EQ(r.exitCode, 130) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find("The simulation has been cancelled."), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_EQ(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()) << c.name;
+    }
 }
 
 TEST(CliRun, ThreadsAreCappedAtTheUsableProcessors)

@@ -105,11 +105,12 @@ int CmdRender(const CliOptions& given)
     CliOptions opts = given;
     if (!opts.out) throw CliFailure{kExitUsage, "render needs --out IMAGE (.png, .svg or .pdf)"};
     const ImageKind kind = KindOf(*opts.out, render.print);
-    if (!render.plane.empty()) {
+    // An empty --plane is a plane not named, refused like any other.
+    if (render.plane) {
         const char* planes[] = {"xy", "xz", "yz"};
         int plane = -1;
         for (int n = 0; n < 3; ++n)
-            if (render.plane == planes[n]) plane = n;
+            if (*render.plane == planes[n]) plane = n;
         if (plane < 0) throw CliFailure{kExitUsage, "--plane must be xy, xz or yz"};
         opts.sets.push_back("viewPlane=" + std::to_string(plane));
     }
