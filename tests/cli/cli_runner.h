@@ -19,6 +19,11 @@ struct CliResult {
 CliResult RunCliProcess(const std::vector<std::string>& args, const std::string& cwd = "",
                         int interruptAfterMs = -1, int signal = SIGINT);
 
+// The same, the program started by /bin/sh after the shell commands `setup`
+// (limits such as "ulimit -f 64", signal dispositions), which it inherits.
+CliResult RunCliUnderShell(const std::string& setup, const std::vector<std::string>& args,
+                           const std::string& cwd = "");
+
 // A fresh temporary folder, removed by the destructor.
 class TempDir {
 public:
