@@ -182,7 +182,7 @@ TEST(CliRun, WritesTheCaseWithItsGridAndReadsBack)
     // The summary comes before the first step.
     for (const char* line : {"Run:\n", "  nodes       42 × 42 × 22 = 38808\n", "  cell size   10 cm\n",
                              "  frequency   457 kHz\n", "  output      small.tmcase\n", "  time step   1.668e-10 s\n",
-                             "  memory      1.8 MiB (grid 909.6 KiB and the run's copy)\n"})
+                             "  memory      1.3 MiB (grid 909.6 KiB and its boundary planes; the field is held once)\n"})
         EXPECT_NE(r.err.find(line), std::string::npos) << line << r.err;
     EXPECT_LT(r.err.find("output "), r.err.find("\nstep "));
     EXPECT_NE(r.err.find("  steps       124, simulated time 2.068e-08 s\n"), std::string::npos) << r.err;
