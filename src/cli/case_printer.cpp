@@ -88,5 +88,26 @@ std::string CaseAsJson(const CAParam& param, bool gridValid)
 
 std::string JsonText(const nlohmann::ordered_json& value)
 {
-    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    const std::string dumped = value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    // The library escapes only U+0000 to U+001F. DEL and the C1 controls
+    // (U+0080 to U+009F) act on terminals too: they go out as \u escapes.
+    // In valid UTF-8 they are the byte 7F and C2 followed by 80 to 9F, and
+    // outside strings JSON holds none of them.
+    std::string out;
+    out.reserve(dumped.size() + 1);
+    char escape[8];
+    for (size_t i = 0; i < dumped.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(dumped[i]);
+        const unsigned char next = i + 1 < dumped.size() ? static_cast<unsigned char>(dumped[i + 1]) : 0;
+        if (c == 0x7F) {
+            out += "\\u007f";
+        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(next));
+            out += escape;
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\n";
 }

@@ -24,8 +24,9 @@ CommandSpec RenderCommand()
             [](CLI::App& c, CliOptions& o) {
                 AddCaseArguments(c, o);
                 AddOutputOptions(c, o);
-                c.add_option("--plane", RenderArguments().plane, "the view plane: xy, xz or yz (short for --set viewPlane=)")
-                    ->type_name("PLANE");
+                c.add_option("--plane", "the view plane: xy, xz or yz (short for --set viewPlane=)")
+                    ->type_name("PLANE")
+                    ->each([](const std::string& v) { RenderArguments().plane = v; });
                 c.add_option("--from", "search from this point of the x-y map, in view pixels, as a right click does")
                     ->type_name("X,Y")
                     ->each([](const std::string& v) { RenderArguments().from = v; });

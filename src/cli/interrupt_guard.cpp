@@ -17,12 +17,14 @@ InterruptGuard::InterruptGuard()
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, &m_int);
     sigaction(SIGTERM, &sa, &m_term);
+    sigaction(SIGHUP, &sa, &m_hup);
 }
 
 InterruptGuard::~InterruptGuard()
 {
     sigaction(SIGINT, &m_int, nullptr);
     sigaction(SIGTERM, &m_term, nullptr);
+    sigaction(SIGHUP, &m_hup, nullptr);
 }
 
 bool InterruptGuard::Interrupted()

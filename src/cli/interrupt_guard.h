@@ -1,7 +1,8 @@
 #pragma once
-// Ctrl-C and SIGTERM while a command works: the signal only sets a flag that
-// the command polls (to cancel a run at its next step, or to finish a save
-// and say so). The previous handlers come back when the guard ends.
+// Ctrl-C, SIGTERM and SIGHUP (the terminal or the session that started the
+// command went away) while a command works: the signal only sets a flag
+// that the command polls (to cancel a run at its next step, or to finish a
+// save and say so). The previous handlers come back when the guard ends.
 #include <csignal>
 
 class InterruptGuard {
@@ -11,10 +12,11 @@ public:
     InterruptGuard(const InterruptGuard&) = delete;
     InterruptGuard& operator=(const InterruptGuard&) = delete;
 
-    // Whether Ctrl-C or SIGTERM came since the guard was made.
+    // Whether one of those signals came since the guard was made.
     static bool Interrupted();
 
 private:
     struct sigaction m_int {};
     struct sigaction m_term {};
+    struct sigaction m_hup {};
 };

@@ -11,7 +11,7 @@
 
 // The render command's own options.
 struct RenderOptions {
-    std::string plane;               // "", "xy", "xz", "yz"
+    std::optional<std::string> plane; // "xy", "xz", "yz" when given
     std::optional<std::string> from; // "X,Y"
     bool presentation = false;
     bool print = false;

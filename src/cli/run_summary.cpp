@@ -3,21 +3,11 @@
 #include <cstdio>
 
 #include "case/aparam.h"
-#include "case/number_text.h"
+#include "fdtd/fdtd.h"
+#include "fdtd/run_memory.h"
 #include "fdtd/store/adata.h"
 
 namespace {
-std::string Bytes(double bytes)
-{
-    const char* units[] = {"bytes", "KiB", "MiB", "GiB", "TiB"};
-    int u = 0;
-    while (bytes >= 1024 && u < 4) {
-        bytes /= 1024;
-        ++u;
-    }
-    return (u == 0 ? std::to_string(static_cast<long long>(bytes)) : FormatFixed(bytes, 1)) + " " + units[u];
-}
-
 std::string Seconds(double s)
 {
     char buf[32];
@@ -63,8 +53,13 @@ std::string RunSummary(const CAParam& p, const CAData& data, const RunPlan& plan
     s += Row("steps", std::to_string(p.m_stepCount) + ", simulated time " +
                           Seconds(double(p.m_stepCount) * data.m_dt) + " s");
     s += Row("frequency", "457 kHz");
-    // The grid store plus the fast run's own copy of the six components.
-    s += Row("memory", Bytes(2 * grid) + " (grid " + Bytes(grid) + " and the run's copy)");
+    // What the run holds at once, the figure its set-up checked against the
+    // memory there is: the grid store. The fast run's own arrays take the
+    // store's place while it runs (the store's pages are untouched until
+    // the field is stored back, as the arrays give theirs up).
+    const RunMemory need = RunMemoryNeed(p, KernelPath::Fast, plan.threads);
+    s += Row("memory", MemoryText(double(need.resident)) + " (grid " + MemoryText(grid) +
+                           " and its boundary planes; the field is held once)");
     s += Row("threads", threads);
     s += Row("output", plan.output);
     return s;

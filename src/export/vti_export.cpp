@@ -12,23 +12,18 @@
 #include "export/field_arrays.h"
 #include "export/field_export.h"
 #include "export/staged_file.h"
+#include "export/xml_text.h"
 #include "fdtd/store/adata.h"
 
 namespace {
-std::string XmlName(const std::string& s)
-{
-    std::string out;
-    for (char c : s)
-        out += (c == '&' || c == '<' || c == '>' || c == '"') ? '_' : c;
-    return out;
-}
-
-// The case's numeric inputs and the layer tops, one value each.
+// The case's numeric inputs and the layer tops, one value each. A layer's
+// name comes from the case file and may hold anything: XmlText keeps the
+// header well-formed.
 std::string FieldData(const CAParam& p, const std::vector<ExportAttribute>& inputs)
 {
     std::string s = "    <FieldData>\n";
     auto one = [&s](const std::string& name, double v) {
-        s += "      <DataArray type=\"Float64\" Name=\"" + XmlName(name) +
+        s += "      <DataArray type=\"Float64\" Name=\"" + XmlText(name) +
              "\" NumberOfTuples=\"1\" format=\"ascii\">" + FormatShortest(v) + "</DataArray>\n";
     };
     for (const ExportAttribute& a : inputs)

@@ -1,38 +1,12 @@
 #include "export/xdmf_text.h"
 
 #include "export/field_arrays.h"
-
-namespace {
-// The characters XML gives a meaning to, in an attribute or text.
-std::string Escaped(const std::string& s)
-{
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-} // namespace
+#include "export/xml_text.h"
 
 std::string XdmfText(const std::string& h5Name, const Lattice& l)
 {
     const std::string dims = std::to_string(l.na) + " " + std::to_string(l.nb) + " " + std::to_string(l.nc);
-    const std::string file = Escaped(h5Name);
+    const std::string file = XmlText(h5Name);
     std::string s = "<?xml version=\"1.0\" ?>\n"
                     "<!DOCTYPE Xdmf SYSTEM \"Xdmf.dtd\" []>\n"
                     "<Xdmf Version=\"2.0\">\n"

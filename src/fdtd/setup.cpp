@@ -5,6 +5,8 @@
 
 #include "case/aparam.h"
 #include "fdtd/fdtd.h"
+#include "fdtd/run_memory.h"
+#include "platform/memory_room.h"
 #include "platform/user_message.h"
 
 namespace {
@@ -27,6 +29,17 @@ bool CFDTD::Setup()
     CAParam& p = *m_param;
     CAData& d = *m_data;
     const int nx = p.m_xCells, ny = p.m_yCells, nz = p.m_zCells;
+
+    // A run the machine or the process's limits cannot hold is refused
+    // before anything is allocated, with both figures.
+    const uint64_t freed = d.m_grid ? GridStoreBytes(d.m_nx, d.m_ny, d.m_nz) : 0;
+    const std::string refusal =
+        MemoryRefusal(RunMemoryNeed(p, m_kernelPath, m_threadLimit), freed, ResidentRoom(), AddressRoom());
+    if (!refusal.empty()) {
+        if (m_messages)
+            m_messages->Show(refusal);
+        return false;
+    }
 
     d.AllocateGrid(nx, ny, nz);
     m_gridZero = true;

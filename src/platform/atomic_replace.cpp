@@ -87,8 +87,44 @@ int CAtomicReplace::SyncTemporary() const
     return error;
 }
 
+int CAtomicReplace::KeepTargetAttributes() const
+{
+    struct stat target;
+    if (::lstat(m_target.c_str(), &target) != 0 || !S_ISREG(target.st_mode))
+        return 0;
+    const int fd = ::open(m_temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat own;
+    int error = ::fstat(fd, &own) == 0 ? 0 : errno;
+    bool changed = false;
+    if (error == 0 && (own.st_uid != target.st_uid || own.st_gid != target.st_gid)) {
+        // Refusals are of no consequence: a user who may not give the file
+        // away gets one of their own, as any editor leaves it; a member of
+        // the group may still keep the group.
+        if (::fchown(fd, target.st_uid, target.st_gid) == 0 ||
+            ::fchown(fd, static_cast<uid_t>(-1), target.st_gid) == 0)
+            changed = true;
+    }
+    // After the owner: a change of owner may clear bits.
+    const mode_t bits = target.st_mode & 0777;
+    if (error == 0 && (changed || (own.st_mode & 07777) != bits)) {
+        if (::fchmod(fd, bits) == 0)
+            changed = true;
+        else
+            error = errno;
+    }
+    // The content is on the disk already; so are its attributes now.
+    if (error == 0 && changed && ::fsync(fd) != 0)
+        error = errno;
+    ::close(fd);
+    return error;
+}
+
 int CAtomicReplace::Replace()
 {
+    if (const int error = KeepTargetAttributes())
+        return error;
     if (!ReplaceFileByRename(m_temporary, m_target))
         return errno;
     m_replaced = true;

@@ -5,6 +5,12 @@
 // opens the target finds the old file or the new one, complete, also after
 // a crash; a replace that fails or is abandoned removes its temporary, and
 // one that is killed leaves it for RemoveStaleTemporaries.
+//
+// One rule for every file replaced: the new file keeps the owner and group
+// of the file it replaces where this process may give them (the superuser
+// either, a member of the group the group), and its permission bits less
+// setuid, setgid and sticky, which a file of new content must not inherit.
+// A new file keeps the bits it was created with.
 #include <string>
 
 #include "platform/file.h"
@@ -37,11 +43,16 @@ public:
     // Forces onto the disk a temporary that was written by its path and is
     // closed. 0, or the errno of the failure.
     int SyncTemporary() const;
-    // Renames the temporary over the target and syncs the folder. 0, or the
-    // errno of a failed rename (the temporary is then removed at the end).
+    // Gives the temporary the attributes the rule above keeps, renames it
+    // over the target and syncs the folder. 0, or the errno of a failure
+    // (the temporary is then removed at the end).
     int Replace();
 
 private:
+    // The rule's owner, group and bits from the target, if it is a regular
+    // file, onto the temporary. 0, or the errno of a failure to set the bits.
+    int KeepTargetAttributes() const;
+
     std::string m_target;
     std::string m_folder;
     std::string m_name;

@@ -19,14 +19,20 @@ std::string ReadAll(int fd)
         s.append(buf, static_cast<size_t>(n));
     return s;
 }
-} // namespace
 
-CliResult RunCliProcess(const std::vector<std::string>& args, const std::string& cwd, int interruptAfterMs)
+const char* CliPath()
 {
     // TALLOWMERE_CLI overrides the binary built beside the tests.
     const char* exe = std::getenv("TALLOWMERE_CLI");
-    if (!exe)
-        exe = TALLOWMERE_CLI_PATH;
+    return exe ? exe : TALLOWMERE_CLI_PATH;
+}
+
+// Runs `args` (the program first) with stdout and stderr captured;
+// `interruptAfterMs` >= 0 sends `signal` after that time.
+CliResult RunCaptured(const std::vector<std::string>& args, const std::string& cwd, int interruptAfterMs,
+                      int signal)
+{
+    const char* exe = args.front().c_str();
     std::string outPath = std::filesystem::temp_directory_path() / ("tm_cli_out_" + std::to_string(getpid()));
     std::string errPath = outPath + "_err";
     pid_t pid = fork();
@@ -38,7 +44,6 @@ CliResult RunCliProcess(const std::vector<std::string>& args, const std::string&
         if (!cwd.empty() && chdir(cwd.c_str()) != 0)
             _exit(99);
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(exe));
         for (const auto& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -47,7 +52,7 @@ CliResult RunCliProcess(const std::vector<std::string>& args, const std::string&
     }
     if (interruptAfterMs >= 0) {
         usleep(static_cast<useconds_t>(interruptAfterMs) * 1000);
-        kill(pid, SIGINT);
+        kill(pid, signal);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -63,6 +68,24 @@ CliResult RunCliProcess(const std::vector<std::string>& args, const std::string&
     unlink(errPath.c_str());
     return r;
 }
+} // namespace
+
+
+CliResult RunCliProcess(const std::vector<std::string>& args, const std::string& cwd, int interruptAfterMs,
+                        int signal)
+{
+    std::vector<std::string> argv{CliPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunCaptured(argv, cwd, interruptAfterMs, signal);
+}
+
+CliResult RunCliUnderShell(const std::string& setup, const std::vector<std::string>& args, const std::string& cwd)
+{
+    std::vector<std::string> argv{"/bin/sh", "-c", setup + "\nexec \"$0\" \"$@\"", CliPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunCaptured(argv, cwd, -1, SIGINT);
+}
+
 
 TempDir::TempDir()
 {

@@ -1,5 +1,6 @@
 #pragma once
 // Runs the built tallowmere-cli and captures its output and exit code.
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,8 +14,15 @@ struct CliResult {
 };
 
 // `args` are passed as they are (no shell). `cwd` empty: the current folder.
+// With `interruptAfterMs` >= 0 the program is sent `signal` (SIGINT unless
+// given) after that time.
 CliResult RunCliProcess(const std::vector<std::string>& args, const std::string& cwd = "",
-                        int interruptAfterMs = -1);
+                        int interruptAfterMs = -1, int signal = SIGINT);
+
+// The same, the program started by /bin/sh after the shell commands `setup`
+// (limits such as "ulimit -f 64", signal dispositions), which it inherits.
+CliResult RunCliUnderShell(const std::string& setup, const std::vector<std::string>& args,
+                           const std::string& cwd = "");
 
 // A fresh temporary folder, removed by the destructor.
 class TempDir {

@@ -1,6 +1,7 @@
 // The command line as a user meets it: exit codes, messages, read-outs,
 // --set, and a real run written to a case file.
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -181,7 +182,7 @@ TEST(CliRun, WritesTheCaseWithItsGridAndReadsBack)
     // The summary comes before the first step.
     for (const char* line : {"Run:\n", "  nodes       42 × 42 × 22 = 38808\n", "  cell size   10 cm\n",
                              "  frequency   457 kHz\n", "  output      small.tmcase\n", "  time step   1.668e-10 s\n",
-                             "  memory      1.8 MiB (grid 909.6 KiB and the run's copy)\n"})
+                             "  memory      1.3 MiB (grid 909.6 KiB and its boundary planes; the field is held once)\n"})
         EXPECT_NE(r.err.find(line), std::string::npos) << line << r.err;
     EXPECT_LT(r.err.find("output "), r.err.find("\nstep "));
     EXPECT_NE(r.err.find("  steps       124, simulated time 2.068e-08 s\n"), std::string::npos) << r.err;
@@ -224,6 +225,21 @@ TEST(CliRun, InterruptCancelsWithoutWritingAFile)
     EXPECT_NE(r.err.find("The simulation has been cancelled."), std::string::npos) << r.err;
     EXPECT_FALSE(FileExists(dir.File("cancelled.tmcase")));
     EXPECT_EQ(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator());
+}
+
+TEST(CliRun, TerminateAndHangUpCancelLikeAnInterrupt)
+{
+    const struct {
+        int signal;
+        const char* name;
+    } cases[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        CliResult r = RunCliProcess({"run", "--out", "cancelled.tmcase", "--threads", "1"}, dir.Path(), 700, c.signal);
+        EXPECT_EQ(r.exitCode, 130) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find("The simulation has been cancelled."), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_EQ(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()) << c.name;
+    }
 }
 
 TEST(CliRun, ThreadsAreCappedAtTheUsableProcessors)

@@ -64,6 +64,44 @@ TEST(CliJson, NamesThatAreNotUtf8StillGiveValidJson)
     EXPECT_EQ(nlohmann::json::parse(raw)["fileName"], "a\x1b[2J\nb");
 }
 
+TEST(CliJson, DelAndC1ControlsFromAFileAreEscaped)
+{
+    const struct {
+        char16_t unit;
+        const char* json; // the escape in the JSON text
+        const char* text; // and in the text read-out
+        const char* utf8; // the character itself
+    } cases[] = {
+        {0x7F, "\\u007f", "\\u007F", "\x7f"},
+        {0x80, "\\u0080", "\\u0080", "\xc2\x80"},
+        {0x85, "\\u0085", "\\u0085", "\xc2\x85"},
+        {0x9B, "\\u009b", "\\u009B", "\xc2\x9b"},
+        {0x9C, "\\u009c", "\\u009C", "\xc2\x9c"},
+        {0x9D, "\\u009d", "\\u009D", "\xc2\x9d"},
+        {0x9F, "\\u009f", "\\u009F", "\xc2\x9f"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = CaseFileWithName(dir, "QQQQ", [&](std::string& b, size_t at) {
+            b[at + 2] = static_cast<char>(c.unit & 0xFF);
+            b[at + 3] = static_cast<char>(c.unit >> 8);
+        });
+        const CliResult r = RunCliProcess({"info", "--json", path});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out.find(c.utf8), std::string::npos) << c.json;
+        EXPECT_NE(r.out.find(std::string("\"fileName\":\"Q") + c.json + "QQ\""), std::string::npos) << r.out;
+        EXPECT_EQ(nlohmann::json::parse(r.out)["fileName"], std::string("Q") + c.utf8 + "QQ");
+
+        const CliResult text = RunCliProcess({"info", path});
+        ASSERT_EQ(text.exitCode, 0) << text.err;
+        EXPECT_EQ(text.out.find(c.utf8), std::string::npos) << c.text;
+        EXPECT_NE(text.out.find(std::string("fileName = Q") + c.text + "QQ\n"), std::string::npos) << text.out;
+    }
+    // Typed on the command line, too; a character after C1 (U+00A0) stays.
+    const std::string raw = RunCliProcess({"info", "--json", "--set", "fileName=a\x7f\xc2\x9b\xc2\xa0" "b"}).out;
+    EXPECT_NE(raw.find("\"a\\u007f\\u009b\xc2\xa0" "b\""), std::string::npos) << raw;
+}
+
 TEST(CliJson, NumbersReadBackToTheSameFloatAndDouble)
 {
     const nlohmann::json j = InfoJson({"--set", "inclination=37", "--set", "Snow1.sigma=3.3e-7"});

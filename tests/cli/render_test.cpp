@@ -101,6 +101,7 @@ TEST_F(CliRender, MisuseIsOneLineAndExitTwo)
         {{"--from", "5,5", "--out", out}, 2, "lies outside the x-y map (x 40..659, y 88..707)"},
         {{"--from", "12", "--out", out}, 2, "--from needs X,Y"},
         {{"--plane", "zx", "--out", out}, 2, "--plane must be xy, xz or yz"},
+        {{"--plane", "", "--out", out}, 2, "--plane must be xy, xz or yz"},
         {{}, 2, "render needs --out"},
         {{"--set", "xCells=20", "--out", out}, 1, ""},
         {{"--out", s_dir->File("no/such/folder/a.png")}, 3, "no/such/folder"},

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "scratch_folder.h"
 
@@ -83,6 +84,64 @@ TEST_F(AtomicReplaceTest, AnAbandonedReplaceLeavesTheTargetAndNoTemporary)
         }
         EXPECT_EQ(ReadWhole(In("out.dat")), "old bytes") << c.what;
         EXPECT_EQ(Entries(), std::vector<std::string>{"out.dat"}) << c.what;
+    }
+}
+
+// The one rule for a replaced file, whoever replaces it and whatever bits
+// the temporary was made or later given.
+TEST_F(AtomicReplaceTest, AReplacedFileKeepsItsBitsLessSetuidSetgidAndSticky)
+{
+    const struct {
+        unsigned target;    // the bits of the file replaced
+        unsigned temporary; // what the writer gave its temporary
+        unsigned kept;
+    } cases[] = {
+        {0644, 0600, 0644}, {0640, 0666, 0640}, {0400, 0600, 0400}, {0755, 0644, 0755},
+        {04755, 0600, 0755}, {02750, 0600, 0750}, {06775, 04777, 0775}, {01666, 0600, 0666},
+    };
+    for (const auto& c : cases) {
+        WriteWhole(In("out.dat"), "old bytes");
+        ASSERT_EQ(::chmod(In("out.dat").c_str(), c.target), 0);
+        CAtomicReplace replace(In("out.dat"), kMark);
+        ASSERT_EQ(replace.CreateTemporary(0600), 0);
+        ASSERT_TRUE(replace.Temporary().SetMode(c.temporary));
+        replace.Temporary().Close();
+        ASSERT_EQ(replace.Replace(), 0);
+        EXPECT_EQ(ModeOf(In("out.dat")), c.kept) << std::oct << c.target << " " << c.temporary;
+    }
+}
+
+TEST_F(AtomicReplaceTest, ANewFileKeepsTheBitsItWasMadeWith)
+{
+    CAtomicReplace replace(In("new.dat"), kMark);
+    ASSERT_EQ(replace.CreateTemporary(0600), 0);
+    ASSERT_TRUE(replace.Temporary().SetMode(0640));
+    replace.Temporary().Close();
+    ASSERT_EQ(replace.Replace(), 0);
+    EXPECT_EQ(ModeOf(In("new.dat")), 0640u);
+}
+
+TEST_F(AtomicReplaceTest, AReplacedFileKeepsItsOwnerAndGroupWhereThatIsAllowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may give a file to another user";
+    const struct {
+        uid_t owner;
+        gid_t group;
+    } cases[] = {{4321, 8765}, {0, 8765}, {4321, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        WriteWhole(In("out.dat"), "old bytes");
+        ASSERT_EQ(::chown(In("out.dat").c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(In("out.dat").c_str(), 04755), 0); // after chown, which clears it
+        CAtomicReplace replace(In("out.dat"), kMark);
+        ASSERT_EQ(replace.CreateTemporary(0600), 0);
+        replace.Temporary().Close();
+        ASSERT_EQ(replace.Replace(), 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(In("out.dat").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.owner);
+        EXPECT_EQ(st.st_gid, c.group);
+        EXPECT_EQ(st.st_mode & 07777, 0755u) << c.owner << ":" << c.group;
     }
 }
 

@@ -17,14 +17,21 @@
 #include "case/number_text.h"
 #include "cli/cli_case.h"
 #include "cli/command.h"
+#include "cli/interrupt_guard.h"
 #include "cli/library_commands.h"
 #include "cli/output_target.h"
 #include "cli/terminal_text.h"
 #include "fdtd/store/adata.h"
+#include "fdtd/store/case_file.h"
+#include "platform/atomic_replace.h"
+#include "platform/file.h"
+#include "platform/node_kind.h"
 #include "qt/view_render.h"
 
 namespace {
 
+
+constexpr const char* kTemporaryMark = ".render-tmp-";
 
 enum class ImageKind { kPng, kSvg, kPdf };
 
@@ -87,15 +94,50 @@ private:
 };
 
 
-void WriteBytes(const std::string& path, const QByteArray& bytes)
+[[noreturn]] void CannotWrite(const std::string& path, const std::string& reason)
 {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) throw CliFailure{kExitRunFailed, "cannot write " + path + ": " + std::strerror(errno)};
-    const size_t written = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), f);
-    const int writeErrno = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (written != static_cast<size_t>(bytes.size()) || !closed)
-        throw CliFailure{kExitRunFailed, "cannot write " + path + ": " + std::strerror(written != static_cast<size_t>(bytes.size()) ? writeErrno : errno)};
+    throw CliFailure{kExitRunFailed, "cannot write " + path + ": " + reason};
+}
+
+// The image is saved as run and export save: into a temporary beside the
+// file, renamed over it only when complete, so that a failure (a full
+// disk, a link or a FIFO put there after the check) leaves the old file as
+// it was and no temporary.
+void WriteStaged(const OutputTarget& target, const QByteArray& bytes)
+{
+    const std::string& path = target.path;
+    bool exists = false;
+    std::string file;
+    try {
+        const SaveTargetState state = CheckSaveTarget(path, !target.nameFromCase);
+        file = state.file;
+        exists = state.exists;
+    } catch (const FileError& e) {
+        throw CliFailure{kExitRunFailed, e.what()};
+    }
+    CAtomicReplace replace(file, kTemporaryMark);
+    replace.RemoveStaleTemporaries();
+    // A replaced file's owner and bits are the replace's to keep.
+    if (const int error = replace.CreateTemporary(exists ? 0600 : 0666))
+        CannotWrite(path, std::strerror(error));
+    try {
+        File& temporary = replace.Temporary();
+        temporary.Write(bytes.constData(), static_cast<size_t>(bytes.size()));
+        temporary.Sync();
+        temporary.Close();
+    } catch (const FileError& e) {
+        // The temporary's hidden name means nothing to the user.
+        std::string text = e.what();
+        const std::string& hidden = replace.TemporaryPath();
+        for (size_t at; (at = text.find(hidden)) != std::string::npos;)
+            text.replace(at, hidden.size(), path);
+        throw CliFailure{kExitRunFailed, text};
+    }
+    NodeStatus now;
+    if (LookAt(file, false, now) == 0 && now.type != NodeType::Regular)
+        CannotWrite(path, "it is now " + NodeKind(now.type) + ", not a regular file");
+    if (const int error = replace.Replace())
+        CannotWrite(path, std::strerror(error));
 }
 }  // namespace
 
@@ -105,11 +147,12 @@ int CmdRender(const CliOptions& given)
     CliOptions opts = given;
     if (!opts.out) throw CliFailure{kExitUsage, "render needs --out IMAGE (.png, .svg or .pdf)"};
     const ImageKind kind = KindOf(*opts.out, render.print);
-    if (!render.plane.empty()) {
+    // An empty --plane is a plane not named, refused like any other.
+    if (render.plane) {
         const char* planes[] = {"xy", "xz", "yz"};
         int plane = -1;
         for (int n = 0; n < 3; ++n)
-            if (render.plane == planes[n]) plane = n;
+            if (*render.plane == planes[n]) plane = n;
         if (plane < 0) throw CliFailure{kExitUsage, "--plane must be xy, xz or yz"};
         opts.sets.push_back("viewPlane=" + std::to_string(plane));
     }
@@ -141,7 +184,12 @@ int CmdRender(const CliOptions& given)
                                                  : view.WritePdf(buffer);
     buffer.close();
     if (!drawn || bytes.isEmpty()) throw CliFailure{kExitRunFailed, "drawing the view failed"};
-    WriteBytes(target.path, bytes);
+    {
+        // Ctrl-C, SIGTERM or SIGHUP while the image is saved: the save
+        // finishes first, so that it never leaves a temporary.
+        InterruptGuard interrupts;
+        WriteStaged(target, bytes);
+    }
 
     const char* planeNames[] = {"X - Y", "X - Z", "Y - Z"};
     const std::string what = kind == ImageKind::kPdf ? "page" : "view";

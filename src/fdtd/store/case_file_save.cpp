@@ -81,17 +81,14 @@ SaveTarget ResolveTarget(const std::string& path, bool followSymlink)
     return target;
 }
 
-// The bits and, where the system allows, the owner of the file replaced.
-void KeepAttributes(File& file, const SaveTarget& target, const std::string& path)
+// A failure while the temporary was written, told of the file it was for:
+// the temporary's hidden name means nothing to the user.
+[[noreturn]] void RefuseNamingTarget(const FileError& e, const std::string& temporary, const std::string& path)
 {
-    if (!target.exists)
-        return;
-    if (!file.SetMode(target.st.mode & 0777))
-        Refuse(path, "its permission bits cannot be kept: " + ErrnoText(errno));
-    // Only the superuser can give a file away; for anybody else a file of
-    // another owner is replaced by one of their own, as any editor does.
-    if (target.st.owner != EffectiveUser() || target.st.group != EffectiveGroup())
-        file.SetOwner(target.st.owner, target.st.group);
+    std::string text = e.what();
+    for (size_t at; !temporary.empty() && (at = text.find(temporary)) != std::string::npos;)
+        text.replace(at, temporary.size(), path);
+    throw FileError(text);
 }
 
 } // namespace
@@ -117,15 +114,18 @@ void SaveCaseFile(const std::string& path, CAParam& param, CAData& data, bool fo
     CAtomicReplace replace(target.file, kTemporaryMark);
     replace.RemoveStaleTemporaries();
 
-    // A file that is replaced keeps its bits; they are set once the
-    // temporary is ours, so that the umask does not change them.
+    // A file that is replaced gets its owner and bits from the replace, so
+    // that the umask does not change them; until then only we may read it.
     if (const int error = replace.CreateTemporary(target.exists ? 0600 : 0666))
         Refuse(path, "its folder cannot be written: " + ErrnoText(error));
     File& file = replace.Temporary();
-    KeepAttributes(file, target, path);
-    WriteCaseFileChunked(file, param, data);
-    file.Sync();
-    file.Close();
+    try {
+        WriteCaseFileChunked(file, param, data);
+        file.Sync();
+        file.Close();
+    } catch (const FileError& e) {
+        RefuseNamingTarget(e, replace.TemporaryPath(), path);
+    }
     // What stands at the name may have changed while the file was written:
     // never put the case in the place of anything but a file.
     NodeStatus now;
