@@ -4,6 +4,7 @@
 #include <string>
 
 #include "case/aparam.h"
+#include "case/input_rules.h"
 #include "fdtd/store/adata.h"
 #include "view/draw_context.h"
 #include "search/search.h"
@@ -154,8 +155,8 @@ void CCurveWnd::DrawParameterBlock(DrawContext& dc)
     const int w48 = w / 48;
     dc.DrawText("Layers:", row(5, col(0), col(2)), kTextLeft | kTextNoClip);
     dc.DrawText("Depth [cm]", row(5, col(2), col(4)), kTextCenter | kTextNoClip);
-    dc.DrawText("\xce\xbcr", row(5, col(4), col(6)), kTextCenter | kTextNoClip);
-    dc.DrawText("\xce\xber", row(5, col(6), col(8)), kTextCenter | kTextNoClip);
+    dc.DrawText(kMuRLabel, row(5, col(4), col(6)), kTextCenter | kTextNoClip);
+    dc.DrawText(kEpsRLabel, row(5, col(6), col(8)), kTextCenter | kTextNoClip);
     dc.DrawText("\xcf\x83 [S/m]", row(5, col(8), col(10)), kTextCenter | kTextNoClip);
     for (int n = 0; n < kLayerCount; ++n) {
         const CLayer& layer = p.m_layers[kLayerCount - 1 - n];  // Air first, Soil last
