@@ -105,6 +105,9 @@ void CCurveWnd::OnRButtonUp(Point)
 void CCurveWnd::SetRunActive(bool active)
 {
     m_runActive = active;
+    // A run starts by replacing the grid; one that ends without a field
+    // leaves none.
+    if (active || !HasData()) DiscardResults();
     if (active || !(m_pendingClear || m_pendingStart)) return;
     if (m_pendingClear) ClearStartPoint();
     if (m_pendingStart) ChooseStartPoint(m_pendingStartPoint);

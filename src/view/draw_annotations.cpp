@@ -1,5 +1,6 @@
-// The view's texts: the plane title, the read-out boxes of the two drags and
-// the parameter block of the printed page.
+// The view's texts: the plane title, the read-out boxes of the two drags,
+// the notice of a map without results and the parameter block of the
+// printed page.
 #include <cstdio>
 #include <string>
 
@@ -116,6 +117,18 @@ void CCurveWnd::DrawCellReadout(DrawContext& dc)
     const int plane = m_param->m_viewPlane;
     const std::string text = plane > 3 ? std::string() : CellIndexText(plane, cell.i, cell.j, cell.k);
     dc.DrawText(text, m_readoutRect, kTextLeft | kTextTop);
+}
+
+void CCurveWnd::DrawNoDataNotice(DrawContext& dc)
+{
+    if (!m_curMap) return;
+    // A quarter down the map: clear of the source at the x-y map's centre
+    // and of the dipole in the ground of the side maps.
+    const Rect& map = m_curMap->rect;
+    const int cy = map.top + map.Height() / 4;
+    ScopedFont font(dc, ToFont(m_res->labelFont));
+    dc.DrawText(kNoDataNotice, {map.left, cy - m_par.labelHalfHeight, map.right, cy + m_par.labelHalfHeight},
+                kTextCenter | kTextVCenter | kTextSingleLine);
 }
 
 void CCurveWnd::DrawParameterBlock(DrawContext& dc)

@@ -32,8 +32,10 @@ void CCurveWnd::DrawProfiles(DrawContext& dc)
     SelectPlane(plane);
     if (plane == kPlaneXY) return;
     const ProfileFrame& f = *m_curProfile;
+    // Without results the graph is drawn empty, as before any calculation.
+    const bool results = ShowsResults();
 
-    if (plane == kPlaneXZ && m_distanceCurve.shown) {
+    if (plane == kPlaneXZ && m_distanceCurve.shown && results) {
         DrawGrid(dc, f.rect, f.vAxis, f.hAxis, true);
         DrawVAxis(dc, f.rect, f.vAxis, true);
         DrawHAxis(dc, f.rect, f.hAxis, true);
@@ -54,7 +56,7 @@ void CCurveWnd::DrawProfiles(DrawContext& dc)
     DrawGrid(dc, f.rect, f.vAxis, f.hAxis, false);
     DrawVAxis(dc, f.rect, f.vAxis, false);
     DrawHAxis(dc, f.rect, f.hAxis, false);
-    for (int component = 0; component < kProfileComponents; ++component)
+    for (int component = 0; component < kProfileComponents && results; ++component)
         if (ComponentDrawn(*m_param, component)) DrawCurve(dc, plane, component);
     DrawLegend(dc);
 }
@@ -137,7 +139,7 @@ void CCurveWnd::DrawLegend(DrawContext& dc)
         const int cx = left + labelCentre * l / 40;
         dc.DrawText(c.label, {cx - hw, y - hh, cx + hw, y + hh}, flags);
     };
-    if (DrawnPlane() == kPlaneXZ && m_distanceCurve.shown) {
+    if (DrawnPlane() == kPlaneXZ && m_distanceCurve.shown && ShowsResults()) {
         entry(m_distanceCurve, 27, 29, 31, kTextLeft | kTextNoClip);
         return;
     }
