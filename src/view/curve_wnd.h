@@ -148,6 +148,8 @@ public:
     // The read-out box beside `at` (left of it right of the current map's
     // source, else right of it), 2 * boxHalfWidth by 2 * boxHalfHeight.
     Rect ReadoutBox(Point at) const;
+    // What a read-out at `at` covers: its box and the probe's circle.
+    Rect ReadoutArea(Point at) const;
     // The cell under m_mouse in the map painted last: the dipole's column at
     // the search plane's level with the two in-plane indices replaced.
     CellTriple ReadoutCell();

@@ -82,9 +82,14 @@ void CCurveWnd::OnRButtonDown(Point point)
 void CCurveWnd::OnMouseMove(Point point)
 {
     if (!InsideMap(point) || !(m_leftDrag || m_rightDrag)) return;
+    const Point before = m_mouse;
     m_mouse = point;
     if (!m_host) return;
-    m_host->InvalidateRect(m_readoutRect, false);
+    // The read-out painted last goes and the new one comes, wherever the
+    // mouse jumped to; each with its circle, which stands outside the box
+    // left of the source.
+    m_host->InvalidateRect(ReadoutArea(before), false);
+    m_host->InvalidateRect(ReadoutArea(point), false);
     m_host->UpdateNow();
 }
 

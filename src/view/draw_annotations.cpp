@@ -1,6 +1,7 @@
 // The view's texts: the plane title, the read-out boxes of the two drags,
 // the notice of a map without results and the parameter block of the
 // printed page.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -22,6 +23,9 @@ std::string Printf(const char* format, int value)
     std::snprintf(buffer, sizeof buffer, format, value);
     return buffer;
 }
+
+// The probe's circle around the mouse.
+constexpr int kProbeRadius = 4;
 
 const char* const kPlaneWords[3] = {"x - y", "x - z", "y - z"};
 const char* const kProfileWords[2] = {"absolute", "signed"};
@@ -78,6 +82,16 @@ Rect CCurveWnd::ReadoutBox(Point at) const
     return {left, top, left + 2 * m_par.boxHalfWidth, top + 2 * m_par.boxHalfHeight};
 }
 
+Rect CCurveWnd::ReadoutArea(Point at) const
+{
+    const Rect box = ReadoutBox(at);
+    // The circle's stroke reaches half the pen's width beyond it; the cell
+    // read-out has no circle and costs a few pixels more.
+    const int r = kProbeRadius + (m_res ? m_res->redPen.width : 1) + 1;
+    return {std::min(box.left, at.x - r), std::min(box.top, at.y - r), std::max(box.right, at.x + r + 1),
+            std::max(box.bottom, at.y + r + 1)};
+}
+
 CellTriple CCurveWnd::ReadoutCell()
 {
     CellTriple cell{m_param->m_dipoleX, m_param->m_dipoleY, m_param->m_searchPlaneZ};
@@ -99,8 +113,9 @@ void CCurveWnd::DrawProbe(DrawContext& dc)
     // While a run writes the cells the probe shows where it is, not what.
     if (!m_runActive && m_data && SampleCell(*m_param, *m_data, cell.i, cell.j, cell.k, sample)) {
         ScopedPen pen(dc, ToPen(m_res->redPen));
-        const Point corner{m_mouse.x - 4, m_mouse.y - 4};
-        dc.Arc({m_mouse.x - 4, m_mouse.y - 4, m_mouse.x + 4, m_mouse.y + 4}, corner, corner);
+        const int r = kProbeRadius;
+        const Point corner{m_mouse.x - r, m_mouse.y - r};
+        dc.Arc({m_mouse.x - r, m_mouse.y - r, m_mouse.x + r, m_mouse.y + r}, corner, corner);
         text = "Hx: " + FormatExp(sample.hx, 3) + "\nHy: " + FormatExp(sample.hy, 3) + "\nHz: " +
                FormatExp(sample.hz, 3) + "\nHtot: " + FormatExp(sample.htot, 3);
     } else {

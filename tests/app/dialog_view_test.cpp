@@ -13,6 +13,16 @@ namespace {
 
 const QColor kPathBlue(0, 170, 255);
 
+// Pixels in which two pictures of the same size differ (all, if the sizes do).
+int DifferingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) return a.width() * a.height() + 1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
 class ViewInDialogTest : public DialogTest {
 protected:
     QWidget* ViewWidget() const { return dlg->m_view.Widget(); }
@@ -81,7 +91,7 @@ TEST_F(ViewInDialogTest, ACancelledRunOfOtherCellsLeavesNoOldFamilyOnTheScreen)
     const QImage after = OnScreen();
     EXPECT_EQ(PathPixels(after), 0) << "the old family";
     EXPECT_GT(NoticePixels(after), 20) << "No data available, please calculate.";
-    EXPECT_EQ(after, Repainted()) << "what a full repaint would show";
+    EXPECT_EQ(DifferingPixels(after, Repainted()), 0) << "what a full repaint would show";
     EXPECT_FALSE(dlg->m_view.View().ShowsResults());
 
     // The next complete run shows its family.
@@ -113,7 +123,7 @@ TEST_F(ViewInDialogTest, OpeningACaseWithoutAFieldClearsTheOldFamily)
     const QImage after = OnScreen();
     EXPECT_EQ(PathPixels(after), 0);
     EXPECT_GT(NoticePixels(after), 20);
-    EXPECT_EQ(after, Repainted());
+    EXPECT_EQ(DifferingPixels(after, Repainted()), 0);
 }
 
 TEST_F(ViewInDialogTest, PermittivityMessagesUseTheSymbolOfItsColumn)
