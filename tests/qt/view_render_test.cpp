@@ -186,6 +186,9 @@ TEST(ViewRender, PrintedPagePutsTitleAndParameterBlockWhereTheMappingDoes)
     EXPECT_NEAR(file->yMin, py(708 + 75), 4.0);
     EXPECT_TRUE(Find(words, "Soil"));
     EXPECT_TRUE(Find(words, "Computing"));
+    // The layer table's header names the permittivity as the dialog does.
+    EXPECT_TRUE(Find(words, "\xce\xb5r"));
+    EXPECT_FALSE(Find(words, "\xce\xber"));
 }
 
 // A chosen path longer than the x-z graph's cells of travel: from near the
