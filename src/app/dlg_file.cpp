@@ -100,6 +100,7 @@ bool CBrackenholtDlg::LoadCase(const QString& path)
     }
     if (!ValidateCase()) {
         m_data.m_valid = false;
+        m_view.Repaint(); // the field shown before is gone
         return false;
     }
     m_view.Recompute();

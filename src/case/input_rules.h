@@ -63,6 +63,6 @@ inline constexpr char kStackDepthLabel[] = "total depth of all layers";
 inline constexpr char kDepthUnitLabel[] = "cm";
 inline constexpr char kLayerDepthLabel[] = "depth";
 inline constexpr char kMuRLabel[] = "μr";
-inline constexpr char kEpsRLabel[] = "ξr";
+inline constexpr char kEpsRLabel[] = "εr";
 inline constexpr char kSigmaLabel[] = "σ";
 inline constexpr char kSigmaMLabel[] = "σm";

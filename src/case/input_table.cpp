@@ -103,9 +103,8 @@ void AddLayerInputs(std::vector<InputSpec>& t, int n)
     } numbers[] = {
         {"muR", "muText", "relative permeability μr", "", Span(kMinMuR, kMaxMuR),
          {std::string(" ") + kMuRLabel}, &CLayer::m_muR, &CLayer::m_muText},
-        // εr is the usual symbol; the rule writes ξr.
         {"epsR", "epsText", "relative permittivity εr", "", Span(kMinEpsR, kMaxEpsR),
-         {std::string(" ") + kEpsRLabel, " εr"}, &CLayer::m_epsR, &CLayer::m_epsText},
+         {std::string(" ") + kEpsRLabel}, &CLayer::m_epsR, &CLayer::m_epsText},
         // The blank after σ keeps the rule on σm out.
         {"sigma", "sigmaText", "electric conductivity σ", "S/m",
          SigmaSpan(air ? kMinSigmaAir : kMinSigma, kMaxSigma), {std::string(" ") + kSigmaLabel + " "},

@@ -57,9 +57,28 @@ bool CCurveWnd::HasData() const
            m_layoutCase.nz == m_data->m_nz;
 }
 
+bool CCurveWnd::ShowsResults() const
+{
+    // A field that went without the view being told counts as gone too.
+    return !m_resultsDiscarded && !(m_resultsShown && !HasData());
+}
+
+void CCurveWnd::DiscardResults()
+{
+    if (!m_resultsShown) return;
+    m_resultsShown = false;
+    m_resultsDiscarded = true;
+    if (m_host) {
+        m_host->Invalidate(true);
+        m_host->UpdateNow();
+    }
+}
+
 bool CCurveWnd::Recompute()
 {
     if (!HasData()) {
+        // The picture is cleared before the message is shown.
+        DiscardResults();
         if (m_messages)
             m_messages->Show(kNoValidData);
         return false;
@@ -69,6 +88,8 @@ bool CCurveWnd::Recompute()
     ComputeProfile(kPlaneXZ);
     ComputeProfile(kPlaneYZ);
     m_search.Recompute(Inputs());
+    m_resultsShown = true;
+    m_resultsDiscarded = false;
     if (m_host) {
         m_host->Invalidate(true);
         m_host->UpdateNow();

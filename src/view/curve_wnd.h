@@ -19,6 +19,9 @@ class CResources;
 class IUserMessage;
 class IViewHost;
 
+// What the map says while it shows no results because their field is gone.
+inline constexpr const char* kNoDataNotice = "No data available, please calculate.";
+
 class CCurveWnd {
 public:
     CCurveWnd();
@@ -90,12 +93,19 @@ public:
 
     // Samples the profiles, then the search's Recompute (the families of the
     // three planes and the chosen-point search again), and repaints. False,
-    // with the message "No valid data available." and nothing changed,
-    // unless the grid holds the field of the case as last validated.
+    // with the message "No valid data available." and no curve or path
+    // changed, unless the grid holds the field of the case as last
+    // validated; results shown until then are taken off the picture first.
     bool Recompute();
     // Whether the grid holds the field of the case, and the layout was
     // built for the same cell counts.
     bool HasData() const;
+    // Whether the picture shows the paths and curves of the last Recompute.
+    // Not once the field they came from is gone (the grid released, or
+    // being replaced by a run, or no longer of the case's cell counts):
+    // then the frames stay and the map says kNoDataNotice instead, until
+    // the next Recompute finds a field.
+    bool ShowsResults() const;
     // What the search reads: this view's case, grid and pixel sizes.
     // m_param and m_data must be set.
     SearchInputs Inputs() { return {*m_param, *m_data, m_par}; }
@@ -133,9 +143,13 @@ public:
     void DrawProbe(DrawContext& dc);
     void DrawCellReadout(DrawContext& dc);
     void DrawParameterBlock(DrawContext& dc);
+    // kNoDataNotice across the upper part of the current map.
+    void DrawNoDataNotice(DrawContext& dc);
     // The read-out box beside `at` (left of it right of the current map's
     // source, else right of it), 2 * boxHalfWidth by 2 * boxHalfHeight.
     Rect ReadoutBox(Point at) const;
+    // What a read-out at `at` covers: its box and the probe's circle.
+    Rect ReadoutArea(Point at) const;
     // The cell under m_mouse in the map painted last: the dipole's column at
     // the search plane's level with the two in-plane indices replaced.
     CellTriple ReadoutCell();
@@ -156,7 +170,8 @@ public:
     // Set by the dialog while a run writes the cells: the view then reads no
     // cells. The probe shows cell indices only, and a chosen-point search or
     // a start-point clearing asked for meanwhile is carried out at the run's
-    // end (when the flag is cleared).
+    // end (when the flag is cleared). The run replaces the grid: results
+    // shown are taken off the picture when it starts.
     void SetRunActive(bool active);
     bool RunActive() const { return m_runActive; }
 
@@ -167,9 +182,14 @@ public:
 private:
     // Invalidate the whole client area without erasing, update at once.
     void Repaint();
+    // The picture loses the results of the field that is gone, at once:
+    // invalidated with erasing and updated. Nothing if no results are shown.
+    void DiscardResults();
     // Chooses the start point and searches from it.
     void ChooseStartPoint(Point point);
     bool m_runActive = false;
+    bool m_resultsShown = false;       // a Recompute found a field and nothing has discarded it
+    bool m_resultsDiscarded = false;   // the field of the results shown is gone
     bool m_pendingClear = false;       // a start-point clearing waits for the run's end
     bool m_pendingStart = false;       // a chosen-point search waits for the run's end
     Point m_pendingStartPoint;

@@ -82,9 +82,14 @@ void CCurveWnd::OnRButtonDown(Point point)
 void CCurveWnd::OnMouseMove(Point point)
 {
     if (!InsideMap(point) || !(m_leftDrag || m_rightDrag)) return;
+    const Point before = m_mouse;
     m_mouse = point;
     if (!m_host) return;
-    m_host->InvalidateRect(m_readoutRect, false);
+    // The read-out painted last goes and the new one comes, wherever the
+    // mouse jumped to; each with its circle, which stands outside the box
+    // left of the source.
+    m_host->InvalidateRect(ReadoutArea(before), false);
+    m_host->InvalidateRect(ReadoutArea(point), false);
     m_host->UpdateNow();
 }
 
@@ -105,6 +110,9 @@ void CCurveWnd::OnRButtonUp(Point)
 void CCurveWnd::SetRunActive(bool active)
 {
     m_runActive = active;
+    // A run starts by replacing the grid; one that ends without a field
+    // leaves none.
+    if (active || !HasData()) DiscardResults();
     if (active || !(m_pendingClear || m_pendingStart)) return;
     if (m_pendingClear) ClearStartPoint();
     if (m_pendingStart) ChooseStartPoint(m_pendingStartPoint);

@@ -1,4 +1,5 @@
 // The view's paint sequence, shared by the window and the printed page.
+// Without results the frames are drawn as before and the map says why.
 #include "case/aparam.h"
 #include "view/draw_context.h"
 #include "view/curve_wnd.h"
@@ -20,6 +21,7 @@ void CCurveWnd::PaintAll(DrawContext& dc)
     if (m_layout[kPlaneXY].map.rect.Width() <= 0) return;
     DrawProfiles(dc);
     DrawMap(dc);
+    if (!ShowsResults()) DrawNoDataNotice(dc);
     if (m_leftDrag) DrawProbe(dc);
     if (m_rightDrag) DrawCellReadout(dc);
     if (!m_onScreen) DrawParameterBlock(dc);

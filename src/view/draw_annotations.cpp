@@ -1,9 +1,12 @@
-// The view's texts: the plane title, the read-out boxes of the two drags and
-// the parameter block of the printed page.
+// The view's texts: the plane title, the read-out boxes of the two drags,
+// the notice of a map without results and the parameter block of the
+// printed page.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "case/aparam.h"
+#include "case/input_rules.h"
 #include "fdtd/store/adata.h"
 #include "view/draw_context.h"
 #include "search/search.h"
@@ -20,6 +23,9 @@ std::string Printf(const char* format, int value)
     std::snprintf(buffer, sizeof buffer, format, value);
     return buffer;
 }
+
+// The probe's circle around the mouse.
+constexpr int kProbeRadius = 4;
 
 const char* const kPlaneWords[3] = {"x - y", "x - z", "y - z"};
 const char* const kProfileWords[2] = {"absolute", "signed"};
@@ -76,6 +82,16 @@ Rect CCurveWnd::ReadoutBox(Point at) const
     return {left, top, left + 2 * m_par.boxHalfWidth, top + 2 * m_par.boxHalfHeight};
 }
 
+Rect CCurveWnd::ReadoutArea(Point at) const
+{
+    const Rect box = ReadoutBox(at);
+    // The circle's stroke reaches half the pen's width beyond it; the cell
+    // read-out has no circle and costs a few pixels more.
+    const int r = kProbeRadius + (m_res ? m_res->redPen.width : 1) + 1;
+    return {std::min(box.left, at.x - r), std::min(box.top, at.y - r), std::max(box.right, at.x + r + 1),
+            std::max(box.bottom, at.y + r + 1)};
+}
+
 CellTriple CCurveWnd::ReadoutCell()
 {
     CellTriple cell{m_param->m_dipoleX, m_param->m_dipoleY, m_param->m_searchPlaneZ};
@@ -97,8 +113,9 @@ void CCurveWnd::DrawProbe(DrawContext& dc)
     // While a run writes the cells the probe shows where it is, not what.
     if (!m_runActive && m_data && SampleCell(*m_param, *m_data, cell.i, cell.j, cell.k, sample)) {
         ScopedPen pen(dc, ToPen(m_res->redPen));
-        const Point corner{m_mouse.x - 4, m_mouse.y - 4};
-        dc.Arc({m_mouse.x - 4, m_mouse.y - 4, m_mouse.x + 4, m_mouse.y + 4}, corner, corner);
+        const int r = kProbeRadius;
+        const Point corner{m_mouse.x - r, m_mouse.y - r};
+        dc.Arc({m_mouse.x - r, m_mouse.y - r, m_mouse.x + r, m_mouse.y + r}, corner, corner);
         text = "Hx: " + FormatExp(sample.hx, 3) + "\nHy: " + FormatExp(sample.hy, 3) + "\nHz: " +
                FormatExp(sample.hz, 3) + "\nHtot: " + FormatExp(sample.htot, 3);
     } else {
@@ -115,6 +132,18 @@ void CCurveWnd::DrawCellReadout(DrawContext& dc)
     const int plane = m_param->m_viewPlane;
     const std::string text = plane > 3 ? std::string() : CellIndexText(plane, cell.i, cell.j, cell.k);
     dc.DrawText(text, m_readoutRect, kTextLeft | kTextTop);
+}
+
+void CCurveWnd::DrawNoDataNotice(DrawContext& dc)
+{
+    if (!m_curMap) return;
+    // A quarter down the map: clear of the source at the x-y map's centre
+    // and of the dipole in the ground of the side maps.
+    const Rect& map = m_curMap->rect;
+    const int cy = map.top + map.Height() / 4;
+    ScopedFont font(dc, ToFont(m_res->labelFont));
+    dc.DrawText(kNoDataNotice, {map.left, cy - m_par.labelHalfHeight, map.right, cy + m_par.labelHalfHeight},
+                kTextCenter | kTextVCenter | kTextSingleLine);
 }
 
 void CCurveWnd::DrawParameterBlock(DrawContext& dc)
@@ -154,8 +183,8 @@ void CCurveWnd::DrawParameterBlock(DrawContext& dc)
     const int w48 = w / 48;
     dc.DrawText("Layers:", row(5, col(0), col(2)), kTextLeft | kTextNoClip);
     dc.DrawText("Depth [cm]", row(5, col(2), col(4)), kTextCenter | kTextNoClip);
-    dc.DrawText("\xce\xbcr", row(5, col(4), col(6)), kTextCenter | kTextNoClip);
-    dc.DrawText("\xce\xber", row(5, col(6), col(8)), kTextCenter | kTextNoClip);
+    dc.DrawText(kMuRLabel, row(5, col(4), col(6)), kTextCenter | kTextNoClip);
+    dc.DrawText(kEpsRLabel, row(5, col(6), col(8)), kTextCenter | kTextNoClip);
     dc.DrawText("\xcf\x83 [S/m]", row(5, col(8), col(10)), kTextCenter | kTextNoClip);
     for (int n = 0; n < kLayerCount; ++n) {
         const CLayer& layer = p.m_layers[kLayerCount - 1 - n];  // Air first, Soil last

@@ -75,7 +75,9 @@ void CCurveWnd::DrawMap(DrawContext& dc)
         dc.LineTo({o.x + w, y});
     }
 
-    if ((plane == kPlaneXY && p.m_noSearchXY) || (plane == kPlaneYZ && p.m_noSearchYZ)) {
+    if (!ShowsResults()) {
+        // The paths and the ring came from a field that is gone.
+    } else if ((plane == kPlaneXY && p.m_noSearchXY) || (plane == kPlaneYZ && p.m_noSearchYZ)) {
         DrawRing(dc);
     } else {
         for (int s = 0; s < kPathSlots; ++s) DrawPathRecord(dc, plane, s);

@@ -2,6 +2,7 @@
 // profile line, or in the x-z plane the relative distance indication along
 // the chosen path, with their legend.
 #include <cstdlib>
+#include <limits>
 
 #include "case/aparam.h"
 #include "view/draw_context.h"
@@ -18,6 +19,30 @@ const PenDesc& CurvePen(const CResources& res, const CurveData& curve)
 
 int ClampedCount(int count) { return count < 0 ? 0 : count > kMaxCurvePoints ? kMaxCurvePoints : count; }
 
+// A polyline through at(0) .. at(n - 1), cut where it leaves `r` and
+// resumed from where it comes back; the first point counts as inside.
+template <class At>
+void DrawClipped(DrawContext& dc, const Rect& r, int n, At at)
+{
+    Point prev = at(0);
+    dc.MoveTo(prev);
+    bool prevInside = true;
+    for (int i = 1; i < n; ++i) {
+        const Point q = at(i);
+        const bool inside = r.Contains(q);
+        if (inside && prevInside) {
+            dc.LineTo(q);
+        } else if (inside) {
+            dc.MoveTo(CCurveWnd::ClipPoint(r, q, prev));
+            dc.LineTo(q);
+        } else if (prevInside) {
+            dc.LineTo(CCurveWnd::ClipPoint(r, prev, q));
+        }
+        prevInside = inside;
+        prev = q;
+    }
+}
+
 // The components drawn: Hz is left out with two antennas.
 bool ComponentDrawn(const CAParam& p, int component)
 {
@@ -32,8 +57,10 @@ void CCurveWnd::DrawProfiles(DrawContext& dc)
     SelectPlane(plane);
     if (plane == kPlaneXY) return;
     const ProfileFrame& f = *m_curProfile;
+    // Without results the graph is drawn empty, as before any calculation.
+    const bool results = ShowsResults();
 
-    if (plane == kPlaneXZ && m_distanceCurve.shown) {
+    if (plane == kPlaneXZ && m_distanceCurve.shown && results) {
         DrawGrid(dc, f.rect, f.vAxis, f.hAxis, true);
         DrawVAxis(dc, f.rect, f.vAxis, true);
         DrawHAxis(dc, f.rect, f.hAxis, true);
@@ -42,11 +69,17 @@ void CCurveWnd::DrawProfiles(DrawContext& dc)
         const int x0 = a.x - l / 2;
         const int nx = m_param->m_xCells;
         const CurveData& c = m_distanceCurve;
+        // Point i lies i cells of travel from the left end, so a path longer
+        // than nx - 1 steps runs on past the graph: it ends at the graph's
+        // right edge. The offsets are drawn as they are, with their sign.
+        constexpr int32_t kFar = std::numeric_limits<int32_t>::max() / 2;
+        const Rect r{f.rect.left, -kFar, f.rect.right, kFar};
         ScopedPen pen(dc, ToPen(CurvePen(*m_res, c)));
-        dc.MoveTo({x0, a.y - c.offset[0]});
-        if (nx > 1)
-            for (int i = 1; i < ClampedCount(c.count); ++i)
-                dc.LineTo({x0 + Nearest(double(i) * l / (nx - 1)), a.y - c.offset[i]});
+        DrawClipped(dc, r, nx > 1 ? ClampedCount(c.count) : 1,
+                    [&](int i) {
+                        const int x = i == 0 ? x0 : x0 + Nearest(double(i) * l / (nx - 1));
+                        return Point{x, a.y - c.offset[i]};
+                    });
         DrawLegend(dc);
         return;
     }
@@ -54,7 +87,7 @@ void CCurveWnd::DrawProfiles(DrawContext& dc)
     DrawGrid(dc, f.rect, f.vAxis, f.hAxis, false);
     DrawVAxis(dc, f.rect, f.vAxis, false);
     DrawHAxis(dc, f.rect, f.hAxis, false);
-    for (int component = 0; component < kProfileComponents; ++component)
+    for (int component = 0; component < kProfileComponents && results; ++component)
         if (ComponentDrawn(*m_param, component)) DrawCurve(dc, plane, component);
     DrawLegend(dc);
 }
@@ -76,23 +109,7 @@ void CCurveWnd::DrawCurve(DrawContext& dc, int plane, int component)
     };
 
     ScopedPen pen(dc, ToPen(CurvePen(*m_res, c)));
-    Point prev = at(0);
-    dc.MoveTo(prev);
-    bool prevInside = true;  // the first point counts as inside
-    for (int i = 1; i < n; ++i) {
-        const Point q = at(i);
-        const bool inside = r.Contains(q);
-        if (inside && prevInside) {
-            dc.LineTo(q);
-        } else if (inside) {
-            dc.MoveTo(ClipPoint(r, q, prev));
-            dc.LineTo(q);
-        } else if (prevInside) {
-            dc.LineTo(ClipPoint(r, prev, q));
-        }
-        prevInside = inside;
-        prev = q;
-    }
+    DrawClipped(dc, r, n, at);
 }
 
 Point CCurveWnd::ClipPoint(const Rect& r, Point inside, Point outside)
@@ -137,7 +154,7 @@ void CCurveWnd::DrawLegend(DrawContext& dc)
         const int cx = left + labelCentre * l / 40;
         dc.DrawText(c.label, {cx - hw, y - hh, cx + hw, y + hh}, flags);
     };
-    if (DrawnPlane() == kPlaneXZ && m_distanceCurve.shown) {
+    if (DrawnPlane() == kPlaneXZ && m_distanceCurve.shown && ShowsResults()) {
         entry(m_distanceCurve, 27, 29, 31, kTextLeft | kTextNoClip);
         return;
     }

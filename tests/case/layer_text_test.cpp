@@ -88,7 +88,7 @@ TEST(LayerText, NonNumberBecomesZeroAndValidationRefusesIt)
     RecordingMessages messages;
     EXPECT_FALSE(Validate(param, messages));
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown.front(), "1.0 <= Snow 2 ξr <= 10.0");
+    EXPECT_EQ(messages.shown.front(), "1.0 <= Snow 2 εr <= 10.0");
 }
 
 } // namespace

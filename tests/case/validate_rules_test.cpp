@@ -137,7 +137,7 @@ std::vector<RuleCase> RuleCases()
         {"Snow1Mu05", [](CAParam& p) { Layer(p, kSnow1).m_muR = 0.5f; },
          "1.0 <= Snow 1 μr <= 5.0"},
         {"SoilEps12", [](CAParam& p) { Layer(p, kSoil).m_epsR = 12.0f; },
-         "1.0 <= Soil ξr <= 10.0"},
+         "1.0 <= Soil εr <= 10.0"},
         {"MaterialBoundsPass",
          [](CAParam& p) {
              Layer(p, kSnow2).m_muR = 5.0f; Layer(p, kSnow2).m_epsR = 10.0f;
@@ -147,14 +147,14 @@ std::vector<RuleCase> RuleCases()
         {"MuJustAbove5", [](CAParam& p) { Layer(p, kSnow2).m_muR = std::nextafter(5.0f, 6.0f); },
          "1.0 <= Snow 2 μr <= 5.0"},
         {"EpsJustBelow1", [](CAParam& p) { Layer(p, kSnow0).m_epsR = std::nextafter(1.0f, 0.0f); },
-         "1.0 <= Snow 0 ξr <= 10.0"},
+         "1.0 <= Snow 0 εr <= 10.0"},
         {"AirMuFromFile", [](CAParam& p) { Layer(p, kAir).m_muR = 7.0f; },
          "1.0 <= Air μr <= 5.0"},
 
         // Values read from a file may be NaN or infinite: refused, not passed.
         {"SoilMuNaN", [](CAParam& p) { Layer(p, kSoil).m_muR = kNaN; }, "1.0 <= Soil μr <= 5.0"},
         {"Snow0EpsNaN", [](CAParam& p) { Layer(p, kSnow0).m_epsR = kNaN; },
-         "1.0 <= Snow 0 ξr <= 10.0"},
+         "1.0 <= Snow 0 εr <= 10.0"},
         {"Snow2SigmaNaN", [](CAParam& p) { Layer(p, kSnow2).m_sigma = kNaN; },
          "1.0e-10 <= Snow 2 σ <= 1.0e-3"},
         {"AirSigmaNaN", [](CAParam& p) { Layer(p, kAir).m_sigma = kNaN; },
@@ -196,7 +196,7 @@ std::vector<RuleCase> RuleCases()
              Layer(p, kSnow0).m_epsR = 12.0f;
              p.m_snowDepth = 12345;
          },
-         "1.0 <= Snow 0 ξr <= 10.0",
+         "1.0 <= Snow 0 εr <= 10.0",
          [](const CAParam& p) { EXPECT_EQ(p.m_snowDepth, 12345); }},
         {"LoopOrderWithinLayer",
          [](CAParam& p) { Layer(p, kSnow1).m_epsR = 12.0f; Layer(p, kSnow1).m_muR = 0.5f; },

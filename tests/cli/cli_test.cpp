@@ -50,7 +50,7 @@ TEST(CliInfo, ExitCodesAndOneLineMessages)
         {{"info", "--set", "inclination=91"}, 1, "0° <= Dipole Inclination <= 90° (--set inclination)\n"},
         {{"info", "--set", "xCells=200"}, 1, "The number of x Cells must be odd. (--set xCells)\n"},
         {{"info", "--set", "Snow1.sigma=2e-3"}, 1, "1.0e-10 <= Snow 1 σ <= 1.0e-3 (--set Snow1.sigma)\n"},
-        {{"info", "--set", "Snow0.epsR=11"}, 1, "1.0 <= Snow 0 ξr <= 10.0 (--set Snow0.epsR)\n"},
+        {{"info", "--set", "Snow0.epsR=11"}, 1, "1.0 <= Snow 0 εr <= 10.0 (--set Snow0.epsR)\n"},
         {{"info", "--set", "Soil.depth=-10"}, 1, "(--set Soil.depth)\n"},
         {{"info", "--set", "burialDepth=900"}, 1, "The burial depth must not exceed 280 cm (--set burialDepth)\n"},
         {{"info", "--set", "Snow2.depth=600"}, 1,

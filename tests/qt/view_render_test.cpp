@@ -186,4 +186,32 @@ TEST(ViewRender, PrintedPagePutsTitleAndParameterBlockWhereTheMappingDoes)
     EXPECT_NEAR(file->yMin, py(708 + 75), 4.0);
     EXPECT_TRUE(Find(words, "Soil"));
     EXPECT_TRUE(Find(words, "Computing"));
+    // The layer table's header names the permittivity as the dialog does.
+    EXPECT_TRUE(Find(words, "\xce\xb5r"));
+    EXPECT_FALSE(Find(words, "\xce\xber"));
+}
+
+// A chosen path longer than the x-z graph's cells of travel: from near the
+// top edge of the x-y map the searcher walks 44 points over 41 cells, and
+// the distance curve stops at the graph's right edge.
+TEST(ViewRender, DistanceCurveStaysInsideItsGraph)
+{
+    CAParam param = Computed().param;
+    param.m_viewPlane = kPlaneXZ;
+    CAData data;
+    data.m_param = &param;
+    ASSERT_TRUE(data.AllocateGrid(param.m_xCells, param.m_yCells, param.m_zCells));
+    std::copy(Computed().data.m_grid, Computed().data.m_grid + Computed().data.m_cellCount, data.m_grid);
+    data.m_valid = true;
+    COffscreenView view(param, data, false, Point{378, 102});
+    const CCurveWnd& w = view.View();
+    ASSERT_TRUE(w.m_distanceCurve.shown);
+    ASSERT_GT(w.m_distanceCurve.count, param.m_xCells);
+
+    const QImage image = view.Image();
+    const Rect graph = w.m_layout[kPlaneXZ].profile.rect;
+    const QColor red(255, 0, 0);
+    EXPECT_GT(Share(image, graph, red), 0.002) << "the curve";
+    EXPECT_EQ(Share(image, {graph.right + 1, graph.top - 2, image.width(), graph.bottom + 2}, red), 0.0)
+        << "right of the graph";
 }

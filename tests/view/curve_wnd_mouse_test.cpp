@@ -20,6 +20,12 @@ Calls Join(std::initializer_list<Calls> parts)
     return out;
 }
 
+bool Covers(const Rect& outer, const Rect& inner)
+{
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
 // Paints into a recording surface whenever the view asks for an update, as
 // a window would, so that read-out boxes get placed.
 class PaintingHost : public BoxRecordingHost {
@@ -106,7 +112,7 @@ TEST(CurveWndMouse, StateTable)
     }
 }
 
-TEST(CurveWndMouse, DraggingInvalidatesOnlyThePreviousReadoutBox)
+TEST(CurveWndMouse, DraggingInvalidatesThePreviousAndTheNewReadout)
 {
     MouseView v;
     v.wnd.OnLButtonDown(kInside);
@@ -115,9 +121,10 @@ TEST(CurveWndMouse, DraggingInvalidatesOnlyThePreviousReadoutBox)
     const Point next{kInside.x + 7, kInside.y - 3};
     v.painter.calls.clear();
     v.wnd.OnMouseMove(next);
-    EXPECT_EQ(v.painter.calls, (Calls{"invalidate box", "update"}));
-    ASSERT_EQ(v.painter.boxes.size(), 1u);
-    EXPECT_EQ(v.painter.boxes[0], first);
+    EXPECT_EQ(v.painter.calls, (Calls{"invalidate box", "invalidate box", "update"}));
+    ASSERT_EQ(v.painter.boxes.size(), 2u);
+    EXPECT_EQ(v.painter.boxes[0], v.wnd.ReadoutArea(kInside));
+    EXPECT_EQ(v.painter.boxes[1], v.wnd.ReadoutArea(next));
     EXPECT_EQ(v.wnd.m_mouse, next);
     EXPECT_EQ(v.wnd.m_readoutRect, v.wnd.ReadoutBox(next));
 
@@ -180,5 +187,33 @@ TEST(CurveWndMouse, DuringARunStartPointChangesWaitForItsEnd)
         v.wnd.SetRunActive(true);
         v.wnd.SetRunActive(false);
         EXPECT_TRUE(v.painter.calls.empty());
+    }
+}
+
+// A read-out's area holds its box and the probe's circle (with its pen) on
+// either side of the source, in both pen widths.
+TEST(CurveWndMouse, ReadoutAreaHoldsTheBoxAndTheCircle)
+{
+    for (int presentation : {0, 1}) {
+        SCOPED_TRACE(presentation);
+        View v(view_test::SmallCase());
+        ASSERT_TRUE(v.data.AllocateGrid(v.param.m_xCells, v.param.m_yCells, v.param.m_zCells));
+        v.data.m_valid = true;  // a field of zeros: the probe reads it
+        v.res.SetPresentation(presentation);
+        const Point s = v.Map().source;
+        for (const Point at : {Point{s.x - 150, s.y + 40}, Point{s.x + 150, s.y - 40}}) {
+            SCOPED_TRACE(at.x);
+            RecordingDrawContext dc;
+            v.wnd.m_mouse = at;
+            v.wnd.DrawProbe(dc);
+            const Rect area = v.wnd.ReadoutArea(at);
+            EXPECT_TRUE(Covers(area, v.wnd.m_readoutRect));
+            const int w = v.res.redPen.width;
+            ASSERT_EQ(dc.Of(DrawOp::kArc).size(), 1u);
+            for (const DrawOp& arc : dc.Of(DrawOp::kArc)) {
+                const Rect stroke{arc.box.left - w, arc.box.top - w, arc.box.right + w + 1, arc.box.bottom + w + 1};
+                EXPECT_TRUE(Covers(area, stroke));
+            }
+        }
     }
 }

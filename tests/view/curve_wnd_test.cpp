@@ -150,7 +150,7 @@ TEST_F(CurveWndTest, AChosenPointIsSearchedAgainAfterTheFamilies)
 }
 
 // Recompute without the case's field shows the message and leaves every
-// curve and path as it was.
+// curve and path as it was; the picture drops them at once.
 TEST_F(CurveWndTest, RecomputeWithoutTheCasesFieldChangesNothing)
 {
     struct Spoil {
@@ -180,7 +180,8 @@ TEST_F(CurveWndTest, RecomputeWithoutTheCasesFieldChangesNothing)
         s.apply();
         EXPECT_FALSE(wnd.Recompute());
         EXPECT_EQ(messages.shown, (std::vector<std::string>{"No valid data available."}));
-        EXPECT_TRUE(host.calls.empty());
+        EXPECT_EQ(host.calls, (std::vector<std::string>{"invalidate+erase", "update"}));
+        EXPECT_FALSE(wnd.ShowsResults());
         EXPECT_TRUE(wnd.m_chosenPath.shown);
         EXPECT_EQ(ShownPaths(kPlaneXY), shown);
         EXPECT_TRUE(wnd.m_profile[kPlaneXZ][kCompHtot].shown);

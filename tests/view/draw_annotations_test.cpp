@@ -170,6 +170,8 @@ TEST(DrawParameterBlock, RowsStandBelowTheMap)
         // The layer table: the header row, then Air first and Soil last.
         {"Layers:", {40, 958, 122, 983}, kLabel},
         {"\xce\xbcr", {205, 958, 288, 983}, kTextCenter | kTextNoClip},
+        // The permittivity under the symbol the dialog's column shows.
+        {"\xce\xb5r", {288, 958, 370, 983}, kTextCenter | kTextNoClip},
         {"Air", {40, 983, 122, 1008}, kLabel},
         {"Snow 2", {40, 1008, 122, 1033}, kLabel},
         {"Snow 1", {40, 1033, 122, 1058}, kLabel},

@@ -195,6 +195,45 @@ TEST(DrawProfiles, DistanceGraphReplacesTheXzProfilesOnly)
     }
 }
 
+// A chosen path of more points than the graph has cells of travel ends at
+// the graph's right edge. The default case: 201 cells on an axis of 617
+// pixels from x = 42 in a frame whose right edge is at 660.
+TEST(DrawProfiles, DistanceCurveEndsAtTheGraphsRightEdge)
+{
+    struct Case {
+        int count;
+        size_t segments;  // red lines of the curve
+        int lastX;        // where the last one ends
+    };
+    const Case cases[] = {
+        {100, 99, 347},   // 42 + nearest(99 * 617 / 200)
+        {201, 200, 659},  // the whole axis
+        {202, 201, 660},  // one point beyond, at 662: cut at the edge
+        {384, 201, 660},  // the longest path
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        View v(view_test::DefaultCase(), kPlaneXZ);
+        CurveData& d = v.wnd.m_distanceCurve;
+        d.shown = true;
+        d.count = c.count;
+        for (int i = 0; i < c.count; ++i) d.offset[i] = 50;
+        v.wnd.DrawProfiles(v.dc);
+        const ProfileFrame& f = v.Profile();
+        ASSERT_EQ(f.rect.right, 660);
+        const int y = f.hAxis.anchor.y - 50;
+        std::vector<DrawOp> curve;
+        for (const DrawOp& op : LinesWithPen(v.dc, v.res.redPen))
+            if (op.a.y == y) curve.push_back(op);  // leave out the legend line
+        ASSERT_EQ(curve.size(), c.segments);
+        for (const DrawOp& op : curve) {
+            EXPECT_LE(op.a.x, f.rect.right);
+            EXPECT_LE(op.b.x, f.rect.right);
+        }
+        EXPECT_EQ(curve.back().b, (Point{c.lastX, y}));
+    }
+}
+
 TEST(DrawProfiles, XyPlaneAndHiddenCurvesDrawNothing)
 {
     View v;
