@@ -13,9 +13,13 @@ void CBrackenholtDlg::OnCalculate()
         return;
     // An entry that cannot be read or a case that fails validation starts
     // nothing and leaves every display as it was: the last run's step, time,
-    // bar and map stay.
-    if (!UpdateData(true) || !ValidateCase())
+    // bar and map stay, and so does the case they were drawn from (the
+    // entries keep what was typed).
+    const CAParam before = m_param;
+    if (!UpdateData(true) || !ValidateCase()) {
+        m_param = before;
         return;
+    }
     m_param.m_computingTime.clear();
     m_progress.SetPos(0);
     UpdateData(false);

@@ -117,6 +117,8 @@ TEST_F(ViewInDialogTest, OpeningACaseWithoutAFieldClearsTheOldFamily)
     }
     ASSERT_GT(PathPixels(OnScreen()), 100);
 
+    // The computed field is not saved: the question before Open is answered Yes.
+    messages.answer = true;
     files.openPath = path;
     Click(kIdOpen);
     EXPECT_EQ(messages.shown, std::vector<std::string>{"No valid data available."});
