@@ -58,8 +58,8 @@ public:
     CCurveWnd& View() { return m_view; }
 
     // The smallest view, as a part of the one the screen's resolution gives:
-    // below it the labels of the axes would run into each other.
-    static constexpr double kMinViewFraction = 0.6;
+    // its text (which shrinks with it) stays readable.
+    static constexpr double kMinViewFraction = 0.65;
 
 private:
     CCurveWnd m_view;

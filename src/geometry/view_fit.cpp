@@ -27,3 +27,10 @@ double FitScale(int width, int height)
     }
     return static_cast<double>(std::max(step, minStep)) / kScaleSteps;
 }
+
+int FontDpiAt(int screenDpi, double scale, double ownScale)
+{
+    if (scale == ownScale || ownScale <= 0)
+        return screenDpi;
+    return std::max(1, Nearest(screenDpi * scale / ownScale));
+}

@@ -26,3 +26,9 @@ inline constexpr double kMinFitScale = 0.25;
 // The largest scale k / kScaleSteps (at least kMinFitScale) whose content
 // size fits width x height.
 double FitScale(int width, int height);
+
+// The resolution the view's fonts are sized for when it is drawn at `scale`
+// on a screen of `screenDpi` whose own scale is `ownScale`: the text grows
+// and shrinks with the frames it labels, and is the screen's at the own
+// scale.
+int FontDpiAt(int screenDpi, double scale, double ownScale);

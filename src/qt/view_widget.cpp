@@ -105,7 +105,10 @@ void CViewWidget::paintEvent(QPaintEvent* event)
     for (const QRect& r : around) painter.fillRect(r, Qt::white);
     painter.setClipRegion(event->region().intersected(view));
     painter.translate(m_origin);
-    QPainterDrawContext dc(painter, logicalDpiY());
+    // The text keeps its size to the frames: the screen's at the view's own
+    // scale, larger in a larger window.
+    const double ownScale = CWndPar::ScaleForDpi(static_cast<int>(logicalDpiX()));
+    QPainterDrawContext dc(painter, FontDpiAt(logicalDpiY(), m_view.m_par.scale, ownScale));
     m_view.OnPaint(dc);
 }
 
