@@ -17,7 +17,7 @@ ViewSize ContentSizeOf(const CWndPar& par);
 
 // Scales are whole thousandths: the client area a screen's resolution gives
 // the view is then filled at exactly that screen's scale (1.2 at 120 dpi),
-// and one a few pixels larger does not change a thing.
+// and a client area a pixel larger mostly keeps the scale it had.
 inline constexpr int kScaleSteps = 1000;
 // Below this the frames would have no room for their labels; a smaller
 // client area is drawn at this scale and clipped.
