@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPalette>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <new>
@@ -28,6 +29,12 @@ namespace {
 // The system menu's About entry; a Linux desktop gives a dialog no system
 // menu, so it is offered in the dialog's context menu and on F1.
 constexpr const char* kAboutEntry = "&About Brackenholt...";
+// The least room kept between two controls that close on each other when
+// the dialog is made smaller, in dialog units.
+constexpr int kControlGapDu = 4;
+// The window manager's frame and title bar around the dialog, not known
+// before it is shown: the room Qt's dialogs allow for them too.
+constexpr QSize kFrameAllowance(10, 40);
 } // namespace
 
 CBrackenholtDlg::CBrackenholtDlg(const QStringList& arguments, DialogServices services, QWidget* parent)
@@ -45,13 +52,14 @@ CBrackenholtDlg::CBrackenholtDlg(const QStringList& arguments, DialogServices se
     m_closing = false;
 
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QString::fromUtf8(kDialogCaption));
     setFont(DialogFont());
     setSizeGripEnabled(false);
     BuildControls();
     ConnectCommands();
     OnInitDialog(arguments);
+    FitToScreen(services.availableArea);
 }
 
 CBrackenholtDlg::~CBrackenholtDlg()
@@ -151,6 +159,8 @@ void CBrackenholtDlg::BuildControls()
             break;
         }
         w->setGeometry(r);
+        m_placedWidgets.push_back(w);
+        m_placedRects.push_back(AnchoredRect{r, c.anchor});
         if (c.id != kIdStatic) {
             w->setObjectName(QString::number(c.id));
             m_controls[c.id] = w;
@@ -159,6 +169,36 @@ void CBrackenholtDlg::BuildControls()
     // Group frames are siblings of their controls, drawn beneath them.
     for (QWidget* g : groups)
         g->lower();
+}
+
+void CBrackenholtDlg::FitToScreen(const std::optional<QRect>& availableArea)
+{
+    const DialogBaseUnits du = BaseUnitsOf(font());
+    m_templateSize = MapDialogRect(du, 0, 0, kDialogWidthDu, kDialogHeightDu).size();
+    QWidget* view = m_view.Widget();
+    m_placedWidgets.push_back(view);
+    m_placedRects.push_back(AnchoredRect{view->geometry(), ControlAnchor::kFill});
+    const QSize gap = MapDialogRect(du, 0, 0, kControlGapDu, kControlGapDu).size();
+    setMinimumSize(m_templateSize + MinimumGrowth(m_placedRects, gap, m_view.MinimumWindowSize()));
+    const QScreen* s = screen();
+    const QRect area = availableArea ? *availableArea : s ? s->availableGeometry() : QRect(QPoint(), m_templateSize);
+    resize(StartSize(m_templateSize, minimumSize(), area.size() - kFrameAllowance));
+    PlaceControls();
+}
+
+void CBrackenholtDlg::PlaceControls()
+{
+    if (m_templateSize.isEmpty())
+        return; // still being built
+    const QSize grow = size() - m_templateSize;
+    for (size_t n = 0; n < m_placedWidgets.size(); ++n)
+        m_placedWidgets[n]->setGeometry(PlaceAnchored(m_placedRects[n].base, m_placedRects[n].anchor, grow));
+}
+
+void CBrackenholtDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    PlaceControls();
 }
 
 void CBrackenholtDlg::Guarded(void (CBrackenholtDlg::*command)())

@@ -5,11 +5,15 @@
 #include <QDialog>
 #include <QIcon>
 #include <QStringList>
+#include <QRect>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app_messages.h"
+#include "app/dialog_anchors.h"
 #include "app/field_view.h"
 #include "app/file_chooser.h"
 #include "app/print_dlg_m.h"
@@ -30,6 +34,8 @@ struct DialogServices {
     IAppMessages* messages = nullptr;
     IFileChooser* files = nullptr;
     IPrintChooser* printing = nullptr;
+    // The room the dialog may open in; none: the screen's available area.
+    std::optional<QRect> availableArea;
 };
 
 class CBrackenholtDlg : public QDialog {
@@ -77,9 +83,15 @@ public slots:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildControls();
+    // The smallest size, and the size to open at in `availableArea` (or on
+    // the screen): the template's where it fits.
+    void FitToScreen(const std::optional<QRect>& availableArea);
+    // Every control and the view at their places for the dialog's size.
+    void PlaceControls();
     void ConnectCommands();
     // Runs a command handler and reports what it throws.
     void Guarded(void (CBrackenholtDlg::*command)());
@@ -131,4 +143,9 @@ private:
     IFileChooser* m_files;
     IPrintChooser* m_printing;
     std::map<int, QWidget*> m_controls;
+    // Every control and the view with its rectangle at the template's size
+    // and the edges it keeps to.
+    std::vector<QWidget*> m_placedWidgets;
+    std::vector<AnchoredRect> m_placedRects;
+    QSize m_templateSize;
 };

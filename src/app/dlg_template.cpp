@@ -6,8 +6,9 @@ using K = ControlKind;
 std::vector<TemplateControl> Build()
 {
     std::vector<TemplateControl> t;
-    auto add = [&t](int id, K kind, int x, int y, int w, int h, const char* text, unsigned style = kFree) {
-        t.push_back(TemplateControl{id, kind, x, y, w, h, text, style});
+    ControlAnchor anchor = ControlAnchor::kBottomLeft; // of the section being added
+    auto add = [&t, &anchor](int id, K kind, int x, int y, int w, int h, const char* text, unsigned style = kFree) {
+        t.push_back(TemplateControl{id, kind, x, y, w, h, text, style, anchor});
     };
 
     // Project: cell size and counts.
@@ -63,6 +64,7 @@ std::vector<TemplateControl> Build()
     add(kIdStatic, K::Label, 526, 540, 16, 8, "Deg");
 
     // Display selectors.
+    anchor = ControlAnchor::kBottomRight;
     add(kIdStatic, K::Label, 559, 502, 58, 8, "View Plane");
     add(kIdViewPlane, K::Selector, 618, 500, 54, 13, " x - y| x - z| y - z");
     add(kIdStatic, K::Label, 559, 518, 58, 8, "H Field Profile");
@@ -85,8 +87,10 @@ std::vector<TemplateControl> Build()
     add(kIdPrint, K::Button, 558, 432, 48, 14, "Print");
     add(kIdQuit, K::DefaultButton, 624, 432, 48, 14, "Quit");
     add(kIdPresentation, K::CheckBox, 558, 462, 100, 10, "  Presentation Mode");
+    // 476..486 below it is kept free for a second check box of the display.
 
     // Progress.
+    anchor = ControlAnchor::kTopRight;
     add(kIdStatic, K::Group, 552, 18, 120, 100, "Progress");
     add(kIdStep, K::Entry, 560, 32, 50, 12, nullptr, kDigitsOnly | kReadOnly);
     add(kIdStatic, K::Label, 614, 34, 30, 8, "out of");

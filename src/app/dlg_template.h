@@ -61,12 +61,20 @@ enum EntryStyle : unsigned {
     kPositiveReal = 8, // a real number that cannot be negative: digits, full stop, exponent
 };
 
+// The edges of the dialog a control keeps its distance to when the dialog
+// is given another size than the template's: the entries below the view go
+// with the bottom edge (the display selectors and the search plane with the
+// right one too), the commands with the bottom right corner, the progress
+// group with the right edge. The view between them takes what is left.
+enum class ControlAnchor { kBottomLeft, kBottomRight, kTopRight, kFill };
+
 struct TemplateControl {
     int id;
     ControlKind kind;
     int x, y, width, height; // dialog units
     const char* text;        // label, caption or (selectors) the items separated by '|'
     unsigned style = kFree;
+    ControlAnchor anchor = ControlAnchor::kBottomLeft;
 };
 
 constexpr int kDialogWidthDu = 689;

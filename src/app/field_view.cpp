@@ -7,6 +7,7 @@
 #include "qt/view_widget.h"
 #include "view/resources.h"
 #include "view/view_host.h"
+#include "view/view_resize.h"
 
 CFieldView::CFieldView() = default;
 CFieldView::~CFieldView() = default;
@@ -23,7 +24,16 @@ void CFieldView::Connect(CResources* res, CAParam* param, CAData* data, IUserMes
 QRect CFieldView::WindowRect(double logicalDpiX)
 {
     const Rect r = m_view.m_par.WindowRect(static_cast<int>(logicalDpiX + 0.5));
+    m_ownScale = m_view.m_par.scale;
     return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+QSize CFieldView::MinimumWindowSize() const
+{
+    CWndPar par;
+    par.SetScale(m_ownScale * kMinViewFraction);
+    const ViewSize s = ContentSizeOf(par);
+    return QSize(s.width + 2 * kClientEdge, s.height + 2 * kClientEdge);
 }
 
 QWidget* CFieldView::Create(QWidget* parent, const QRect& rect)
@@ -84,6 +94,26 @@ void CFieldView::Print(QPrinter& printer)
     QPainter painter;
     if (!painter.begin(&printer))
         return; // a job the system refused prints nothing
+    // The page shows the view as the window opens, whatever size it has now:
+    // laid out at the own scale for the page, then back at the window's.
+    const double shown = m_view.m_par.scale;
+    const bool start = m_view.m_startSet;
+    const Point startPoint = m_view.m_startPoint;
+    ScaleView(m_view, m_ownScale);
     PrintViewPage(m_view, painter, printer.width(), printer.height());
     painter.end();
+    if (!ScaleView(m_view, shown) || !start || !m_view.m_startSet || m_view.m_startPoint == startPoint)
+        return;
+    // Moved there and back, the start point may have been rounded: search
+    // from the one the user chose again.
+    m_view.m_startPoint = startPoint;
+    if (m_view.RunActive() || !m_view.HasData())
+        return;
+    ProfileFrame* const profile = m_view.m_curProfile;
+    MapFrame* const map = m_view.m_curMap;
+    m_view.m_search.SearchChosenPoint(m_view.Inputs());
+    if (!m_view.m_chosenPath.shown)
+        m_view.m_distanceCurve.shown = false;
+    m_view.m_curProfile = profile;
+    m_view.m_curMap = map;
 }

@@ -4,6 +4,7 @@
 // the presentation mode and printing. The view itself is CCurveWnd; this
 // holds it with its host window.
 #include <QRect>
+#include <QSize>
 
 #include "view/curve_wnd.h"
 
@@ -26,8 +27,13 @@ public:
     // store and messages.
     void Connect(CResources* res, CAParam* param, CAData* data, IUserMessage* messages);
     // The rectangle, in dialog client pixels, at which the dialog creates
-    // the view, for the screen's logical dots per inch along x.
+    // the view, for the screen's logical dots per inch along x. Its scale
+    // is the view's own: the page is printed at it whatever the window's
+    // size.
     QRect WindowRect(double logicalDpiX);
+    // The smallest size of the view's window (frame included) the dialog
+    // lets it have: the frames at kMinViewFraction of the own scale.
+    QSize MinimumWindowSize() const;
     // Creates the view window as a child of `parent` at `rect`.
     QWidget* Create(QWidget* parent, const QRect& rect);
     QWidget* Widget() const;
@@ -51,8 +57,13 @@ public:
 
     CCurveWnd& View() { return m_view; }
 
+    // The smallest view, as a part of the one the screen's resolution gives:
+    // its text (which shrinks with it) stays readable.
+    static constexpr double kMinViewFraction = 0.65;
+
 private:
     CCurveWnd m_view;
+    double m_ownScale = 1.0; // the scale of the screen's resolution
     CResources* m_res = nullptr;
     CViewWidget* m_widget = nullptr;
 };

@@ -16,7 +16,10 @@ CommandSpec RenderCommand()
 {
     return {"render",
             "Paint the field view of the case (FILE) as the screen shows it into a PNG or SVG image, or print it on a PDF page.",
-            "The image is the view's 700 x 748 client area at 96 dpi, on white. With --print, or an\n"
+            "The image is the view's 700 x 748 client area at 96 dpi, on white; --size WxH lays the\n"
+            "view out as a window of that client area shows it (the frames and text at the largest\n"
+            "scale that fits, centred) and makes the image that large; --from stays in the pixels\n"
+            "of the 700 x 748 view. With --print, or an\n"
             "output name ending in .pdf, it is one A4 portrait page at 300 dpi with the case's\n"
             "parameter block below the map. The profile mode and the antennas come from the case\n"
             "or from --set profileMode= and --set antennaChoice=. A case without a computed field\n"
@@ -31,6 +34,9 @@ CommandSpec RenderCommand()
                     ->type_name("X,Y")
                     ->each([](const std::string& v) { RenderArguments().from = v; });
                 c.add_flag("--presentation", RenderArguments().presentation, "thicker lines and bold small text");
+                c.add_option("--size", "the image's size in pixels, the view laid out to fill it (PNG and SVG)")
+                    ->type_name("WxH")
+                    ->each([](const std::string& v) { RenderArguments().size = v; });
                 c.add_flag("--print", RenderArguments().print, "print the view with its parameter block on a PDF page");
             },
             CmdRender};

@@ -22,7 +22,18 @@ double CWndPar::ScaleForDpi(int dpiX)
 
 Rect CWndPar::WindowRect(int dpiX)
 {
-    scale = ScaleForDpi(dpiX);
+    SetScale(ScaleForDpi(dpiX));
+    Rect r;
+    r.left = margin;
+    r.top = margin;
+    r.right = margin + mapWidth + 2 * leftMargin + 4;
+    r.bottom = margin + mapWidth + 2 * leftMargin + 3 * labelStep + 4;
+    return r;
+}
+
+void CWndPar::SetScale(double s)
+{
+    scale = s;
     const CWndPar base;
     auto scaled = [this](int b) { return Nearest(b * scale); };
     margin = scaled(base.margin);
@@ -39,13 +50,6 @@ Rect CWndPar::WindowRect(int dpiX)
     rowHeight = scaled(base.rowHeight);
     boxHalfWidth = scaled(base.boxHalfWidth);
     boxHalfHeight = scaled(base.boxHalfHeight);
-
-    Rect r;
-    r.left = margin;
-    r.top = margin;
-    r.right = margin + mapWidth + 2 * leftMargin + 4;
-    r.bottom = margin + mapWidth + 2 * leftMargin + 3 * labelStep + 4;
-    return r;
 }
 
 void CWndPar::SetSideHeight(int xCells, int zCells)

@@ -34,6 +34,11 @@ public:
     // left as it is.
     Rect WindowRect(int dpiX);
 
+    // Sets `s` as the scale and every size from its base value (sideHeight
+    // is left as it is): what WindowRect does for a screen's resolution,
+    // for any scale a window of another size asks for.
+    void SetScale(double s);
+
     // sideHeight = nearest(mapHeight * nz / nx), so that a cell is as tall
     // on the side maps as on the x-y map. Set after a successful validation.
     void SetSideHeight(int xCells, int zCells);

@@ -10,35 +10,51 @@
 #include "geometry/wnd_par.h"
 #include "qt/print_page.h"
 #include "qt/qpainter_draw_context.h"
+#include "view/view_resize.h"
+
+#include <algorithm>
 
 namespace {
 constexpr int kScreenDpi = 96;
 }  // namespace
 
-COffscreenView::COffscreenView(CAParam& param, CAData& data, bool presentation, std::optional<Point> startPoint)
+COffscreenView::COffscreenView(CAParam& param, CAData& data, bool presentation, std::optional<Point> startPoint,
+                               std::optional<ViewSize> size)
 {
     m_res.InitialiseForDialog();
     if (presentation) m_res.SetPresentation(1);
     m_view.CreateDetached(m_res, param, data, nullptr, kScreenDpi);
+    m_baseMap = m_view.m_layout[kPlaneXY].map.rect;
     if (startPoint) {
         m_view.m_startPoint = *startPoint;
         m_view.m_startSet = true;
     }
+    // Laid out for the size before anything is traced (the view has no
+    // field yet, so the new scale costs nothing).
+    m_size = size ? *size : ViewSize{ClientRect().Width(), ClientRect().Height()};
+    if (size) FitViewTo(m_view, size->width, size->height);
     m_computed = m_view.Recompute();
     // Paint as the window shows its plane.
     m_view.SelectPlane(m_view.DrawnPlane());
 }
 
-QImage COffscreenView::Image()
+void COffscreenView::PaintView(QPainter& painter)
 {
     const Rect c = ClientRect();
-    QImage image(c.Width(), c.Height(), QImage::Format_RGB32);
+    const QPoint offset(std::max(0, (m_size.width - c.Width()) / 2), std::max(0, (m_size.height - c.Height()) / 2));
+    if (!offset.isNull()) painter.translate(offset); // the view's own size draws as it always has
+    QPainterDrawContext dc(painter, FontDpiAt(kScreenDpi, m_view.m_par.scale, 1.0));
+    m_view.OnPaint(dc);
+}
+
+QImage COffscreenView::Image()
+{
+    QImage image(m_size.width, m_size.height, QImage::Format_RGB32);
     image.setDotsPerMeterX(3780);  // 96 dpi
     image.setDotsPerMeterY(3780);
     image.fill(Qt::white);
     QPainter painter(&image);
-    QPainterDrawContext dc(painter, kScreenDpi);
-    m_view.OnPaint(dc);
+    PaintView(painter);
     painter.end();
     return image;
 }
@@ -47,18 +63,17 @@ bool COffscreenView::WritePng(QIODevice& out) { return Image().save(&out, "PNG")
 
 bool COffscreenView::WriteSvg(QIODevice& out)
 {
-    const Rect c = ClientRect();
+    const QRect picture(0, 0, m_size.width, m_size.height);
     QSvgGenerator svg;
     svg.setOutputDevice(&out);
-    svg.setSize(QSize(c.Width(), c.Height()));
-    svg.setViewBox(QRect(0, 0, c.Width(), c.Height()));
+    svg.setSize(picture.size());
+    svg.setViewBox(picture);
     svg.setResolution(kScreenDpi);
     svg.setTitle(QStringLiteral("Tallowmere field view"));
     QPainter painter;
     if (!painter.begin(&svg)) return false;
-    painter.fillRect(QRect(0, 0, c.Width(), c.Height()), Qt::white);
-    QPainterDrawContext dc(painter, kScreenDpi);
-    m_view.OnPaint(dc);
+    painter.fillRect(picture, Qt::white);
+    PaintView(painter);
     return painter.end();
 }
 

@@ -1,12 +1,16 @@
 #include "qt/view_widget.h"
 
+#include <algorithm>
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include "geometry/wnd_par.h"
 #include "qt/qpainter_draw_context.h"
 #include "view/curve_wnd.h"
+#include "view/view_resize.h"
 
 CViewWidget::CViewWidget(CCurveWnd& view, QWidget* parent) : QFrame(parent), m_view(view)
 {
@@ -24,9 +28,34 @@ CViewWidget::~CViewWidget()
 void CViewWidget::Create(const Rect& rect)
 {
     setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
-    setFixedSize(rect.Width(), rect.Height());
     m_view.m_host = this;
     m_view.OnCreate(ClientRect());
+    FitView();
+}
+
+void CViewWidget::FitView()
+{
+    const QRect c = contentsRect();
+    const ViewSize size = FitViewTo(m_view, c.width(), c.height());
+    m_origin = c.topLeft() + QPoint(std::max(0, (c.width() - size.width) / 2),
+                                    std::max(0, (c.height() - size.height) / 2));
+}
+
+QRect CViewWidget::ViewRect() const
+{
+    const Rect& r = m_view.m_clientRect;
+    return QRect(r.left, r.top, r.Width(), r.Height()).translated(m_origin);
+}
+
+void CViewWidget::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    if (m_view.m_host != this) return;
+    // A new scale recomputes the frames and what is drawn in them; a new
+    // size at the same scale only moves the picture.
+    FitView();
+    m_pending = QRegion();
+    update();
 }
 
 Rect CViewWidget::ClientRect() const
@@ -44,7 +73,8 @@ void CViewWidget::Invalidate(bool)
 void CViewWidget::InvalidateRect(const Rect& box, bool)
 {
     const QRect r = QRect(box.left, box.top, box.Width(), box.Height())
-                        .translated(contentsRect().topLeft())
+                        .translated(m_origin)
+                        .intersected(ViewRect())
                         .intersected(contentsRect());
     if (r.isEmpty()) return;
     m_pending += r;
@@ -69,15 +99,22 @@ void CViewWidget::paintEvent(QPaintEvent* event)
     QFrame::paintEvent(event);
     m_pending -= event->region();
     QPainter painter(this);
-    painter.setClipRegion(event->region().intersected(contentsRect()));
-    painter.translate(contentsRect().topLeft());
-    QPainterDrawContext dc(painter, logicalDpiY());
+    const QRect view = ViewRect().intersected(contentsRect());
+    // The room around the view's frames is the view's white.
+    const QRegion around = event->region().intersected(contentsRect()).subtracted(view);
+    for (const QRect& r : around) painter.fillRect(r, Qt::white);
+    painter.setClipRegion(event->region().intersected(view));
+    painter.translate(m_origin);
+    // The text keeps its size to the frames: the screen's at the view's own
+    // scale, larger in a larger window.
+    const double ownScale = CWndPar::ScaleForDpi(static_cast<int>(logicalDpiX()));
+    QPainterDrawContext dc(painter, FontDpiAt(logicalDpiY(), m_view.m_par.scale, ownScale));
     m_view.OnPaint(dc);
 }
 
 Point CViewWidget::ClientPoint(const QMouseEvent* event) const
 {
-    const QPoint p = event->position().toPoint() - contentsRect().topLeft();
+    const QPoint p = event->position().toPoint() - m_origin;
     return {p.x(), p.y()};
 }
 

@@ -2,6 +2,10 @@
 // The window of the field view: a child widget with a 2-pixel sunken frame
 // (so that at 96 dpi the client area of the view's 704 x 752 rectangle is
 // 700 x 748 pixels) that paints through the view and forwards the mouse.
+// It may be given any size: the view is then laid out at the largest scale
+// that fits the client area and centred in it, on white. The painter draws
+// at the device's resolution, so a screen of two device pixels per pixel
+// gets lines and text at its own resolution, not a picture enlarged.
 #include <QFrame>
 #include <QRegion>
 
@@ -11,6 +15,7 @@
 class CCurveWnd;
 class QMouseEvent;
 class QPaintEvent;
+class QResizeEvent;
 
 class CViewWidget : public QFrame, public IViewHost {
     Q_OBJECT
@@ -26,6 +31,9 @@ public:
 
     // The client area, frame excluded, in the view's pixels.
     Rect ClientRect() const;
+    // Where the view's pixel (0, 0) lies in the widget: inside the frame,
+    // and further in by half the room the view's frames do not fill.
+    QPoint ViewOrigin() const { return m_origin; }
     bool Captured() const { return m_captured; }
 
     // IViewHost
@@ -37,14 +45,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     Point ClientPoint(const QMouseEvent* event) const;
+    // Lays the view out for the client area and centres it there.
+    void FitView();
+    // The view's client rectangle in widget pixels.
+    QRect ViewRect() const;
 
     CCurveWnd& m_view;
     QRegion m_pending;  // widget pixels marked for repainting, not painted yet
     bool m_captured = false;
+    QPoint m_origin;    // the view's (0, 0) in widget pixels
 };

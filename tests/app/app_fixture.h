@@ -114,6 +114,9 @@ protected:
         services.messages = &messages;
         services.files = &files;
         services.printing = &printing;
+        // A screen with room for the whole template (the offscreen
+        // platform's own is 800 x 600).
+        services.availableArea = QRect(0, 0, 1920, 1200);
         dlg = std::make_unique<CBrackenholtDlg>(arguments, services);
         dlg->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));

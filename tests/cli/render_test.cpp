@@ -78,6 +78,32 @@ TEST_F(CliRender, WritesEachFormatAndNamesTheFile)
     }
 }
 
+TEST_F(CliRender, SizeMakesTheImageThatLargeWithTheViewLaidOutInIt)
+{
+    struct Case {
+        const char* size;
+        uint32_t width, height;
+    };
+    const Case cases[] = {{"1400x900", 1400, 900}, {"700x748", 700, 748}, {"175x187", 175, 187}, {"2100X2244", 2100, 2244}};
+    for (const Case& c : cases) {
+        const std::string out = s_dir->File(std::string("sized_") + c.size + ".png");
+        const CliResult r = RunCliProcess({"render", CaseFile(), "--size", c.size, "--from", "450,300", "--out", out});
+        ASSERT_EQ(r.exitCode, 0) << c.size << ": " << r.err;
+        const std::string bytes = ReadFile(out);
+        ASSERT_GT(bytes.size(), 24u);
+        EXPECT_EQ(BigEndian(bytes, 16), c.width) << c.size;
+        EXPECT_EQ(BigEndian(bytes, 20), c.height) << c.size;
+    }
+    // The view's own size draws the same picture as no size at all.
+    const std::string plain = s_dir->File("plain.png"), own = s_dir->File("sized_700x748.png");
+    ASSERT_EQ(RunCliProcess({"render", CaseFile(), "--from", "450,300", "--out", plain}).exitCode, 0);
+    EXPECT_EQ(ReadFile(plain), ReadFile(own));
+    // An SVG drawing gets the size too.
+    const std::string svg = s_dir->File("sized.svg");
+    ASSERT_EQ(RunCliProcess({"render", CaseFile(), "--size", "1400x900", "--out", svg}).exitCode, 0);
+    EXPECT_NE(ReadFile(svg).find("viewBox=\"0 0 1400 900\""), std::string::npos);
+}
+
 TEST_F(CliRender, ChosenPointReplacesTheXzProfilesWithTheDistanceGraph)
 {
     const std::string plain = s_dir->File("plain.svg"), chosen = s_dir->File("chosen.svg");
@@ -103,6 +129,12 @@ TEST_F(CliRender, MisuseIsOneLineAndExitTwo)
         {{"--plane", "zx", "--out", out}, 2, "--plane must be xy, xz or yz"},
         {{"--plane", "", "--out", out}, 2, "--plane must be xy, xz or yz"},
         {{}, 2, "render needs --out"},
+        {{"--size", "10x10", "--out", out}, 2, "--size 10x10 is out of range: from 175x187 to 16000x16000 pixels"},
+        {{"--size", "1400x-5", "--out", out}, 2, "--size 1400x-5 is out of range"},
+        {{"--size", "20000x900", "--out", out}, 2, "--size 20000x900 is out of range"},
+        {{"--size", "1400", "--out", out}, 2, "--size needs WIDTHxHEIGHT in pixels"},
+        {{"--size", "axb", "--out", out}, 2, "--size needs WIDTHxHEIGHT in pixels"},
+        {{"--size", "800x800", "--out", s_dir->File("bad.pdf")}, 2, "--size sets an image's size"},
         {{"--set", "xCells=20", "--out", out}, 1, ""},
         {{"--out", s_dir->File("no/such/folder/a.png")}, 3, "no/such/folder"},
     };

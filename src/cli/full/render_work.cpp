@@ -26,6 +26,7 @@
 #include "platform/atomic_replace.h"
 #include "platform/file.h"
 #include "platform/node_kind.h"
+#include "geometry/view_fit.h"
 #include "qt/view_render.h"
 
 namespace {
@@ -64,6 +65,29 @@ Point ParseFrom(const std::string& text)
     }
     if (!x || !y) throw CliFailure{kExitUsage, "--from needs X,Y in view pixels, e.g. --from 450,300"};
     return {*x, *y};
+}
+
+// "WxH" in pixels, each side from the smallest view that keeps its labels
+// apart to a picture that still fits in memory.
+constexpr int kMaxImageSide = 16000;
+ViewSize ParseSize(const std::string& text)
+{
+    const size_t x = text.find_first_of("xX");
+    std::optional<int32_t> w, h;
+    if (x != std::string::npos) {
+        w = ParseInt32(std::string_view(text).substr(0, x));
+        h = ParseInt32(std::string_view(text).substr(x + 1));
+    }
+    if (!w || !h) throw CliFailure{kExitUsage, "--size needs WIDTHxHEIGHT in pixels, e.g. --size 1400x1496"};
+    CWndPar smallest;
+    smallest.SetScale(kMinFitScale);
+    const ViewSize least = ContentSizeOf(smallest);
+    if (*w < least.width || *h < least.height || *w > kMaxImageSide || *h > kMaxImageSide)
+        throw CliFailure{kExitUsage, "--size " + std::to_string(*w) + "x" + std::to_string(*h) +
+                                         " is out of range: from " + std::to_string(least.width) + "x" +
+                                         std::to_string(least.height) + " to " + std::to_string(kMaxImageSide) + "x" +
+                                         std::to_string(kMaxImageSide) + " pixels"};
+    return {*w, *h};
 }
 
 // Qt's own chatter (missing runtime folders and the like) stays off the
@@ -157,6 +181,9 @@ int CmdRender(const CliOptions& given)
         opts.sets.push_back("viewPlane=" + std::to_string(plane));
     }
     const std::optional<Point> from = render.from ? std::optional<Point>(ParseFrom(*render.from)) : std::nullopt;
+    const std::optional<ViewSize> size = render.size ? std::optional<ViewSize>(ParseSize(*render.size)) : std::nullopt;
+    if (size && kind == ImageKind::kPdf)
+        throw CliFailure{kExitUsage, "--size sets an image's size: a PDF page is printed at the view's own"};
 
     CAParam param;
     CAData data;
@@ -164,9 +191,9 @@ int CmdRender(const CliOptions& given)
     const OutputTarget target = ChooseOutput(opts, "");
 
     OffscreenQt qt;
-    COffscreenView view(param, data, render.presentation, from);
-    if (from && !view.View().m_layout[0].map.rect.Contains(*from)) {
-        const Rect r = view.View().m_layout[0].map.rect;
+    COffscreenView view(param, data, render.presentation, from, size);
+    if (from && !view.BaseMapRect().Contains(*from)) {
+        const Rect r = view.BaseMapRect();
         throw CliFailure{kExitUsage, "--from " + std::to_string(from->x) + "," + std::to_string(from->y) +
                                          " lies outside the x-y map (x " + std::to_string(r.left) + ".." +
                                          std::to_string(r.right - 1) + ", y " + std::to_string(r.top) + ".." +
