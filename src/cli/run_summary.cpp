@@ -63,6 +63,9 @@ std::string RunSummary(const CAParam& p, const CAData& data, const RunPlan& plan
     s += Row("steps", std::to_string(p.m_stepCount) + ", simulated time " +
                           Seconds(double(p.m_stepCount) * data.m_dt) + " s");
     s += Row("frequency", "457 kHz");
+    if (p.m_fieldAccuracy == 1)
+        s += "  field accuracy  to the map's edge (" + std::to_string(p.m_stepCount) +
+             " steps, a boundary for the near field)\n";
     // The grid store plus the fast run's own copy of the six components.
     s += Row("memory", Bytes(2 * grid) + " (grid " + Bytes(grid) + " and the run's copy)");
     s += Row("threads", threads);
