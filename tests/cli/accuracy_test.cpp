@@ -269,3 +269,23 @@ TEST(CliAccuracyInput, RuleNamesTheInputAndTheCommandIsOffered)
     EXPECT_NE(completion.out.find("fieldAccuracy="), std::string::npos);
     EXPECT_NE(completion.out.find("    accuracy) opts=\""), std::string::npos);
 }
+
+TEST(CliAccuracyInput, SweepVariesTheChoiceIntoEachCaseFile)
+{
+    TempDir dir;
+    const CliResult r = RunCliProcess(
+        With({"sweep", "--vary", "fieldAccuracy=0,1", "--out", "sweep", "--threads", "1"}, kSmallCase), dir.Path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string summary = ReadFile(dir.File("sweep/summary.csv"));
+    EXPECT_EQ(summary.rfind("fieldAccuracy,case,status,", 0), 0u) << summary;
+    for (int choice : {0, 1}) {
+        SCOPED_TRACE(choice);
+        const std::string name = "fieldAccuracy=" + std::to_string(choice);
+        EXPECT_NE(summary.find("\n" + std::to_string(choice) + "," + name + ",done,"), std::string::npos) << summary;
+        CAParam param;
+        CAData data;
+        LoadCaseFile(dir.File("sweep/" + name + ".tmcase"), param, data);
+        EXPECT_EQ(param.m_fieldAccuracy, choice);
+        EXPECT_TRUE(data.m_valid);
+    }
+}
