@@ -39,7 +39,8 @@ bool SameLayer(const CLayer& a, const CLayer& b)
 }
 
 // The stored fields, and those that loading must leave alone. The revision
-// words are compared apart: they are read as they stand and written as 0.
+// words are compared apart: they are read as they stand and written as 0
+// (1 for a case record with a field-accuracy choice).
 bool SameCase(const CAParam& a, const CAParam& b)
 {
     for (int n = 0; n < kLayerCount; ++n)
@@ -54,6 +55,7 @@ bool SameCase(const CAParam& a, const CAParam& b)
            a.m_dipoleY == b.m_dipoleY && a.m_dipoleZ == b.m_dipoleZ &&
            a.m_viewPlane == b.m_viewPlane && a.m_searchElevation == b.m_searchElevation &&
            a.m_profileMode == b.m_profileMode && a.m_antennaChoice == b.m_antennaChoice &&
+           a.m_fieldAccuracy == b.m_fieldAccuracy &&
            a.m_snowDepth == b.m_snowDepth && a.m_surfaceHeight == b.m_surfaceHeight &&
            a.m_searchPlaneZ == b.m_searchPlaneZ &&
            a.m_searchPlaneHeight == b.m_searchPlaneHeight &&
@@ -127,8 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         Fail("the case changed on its way through a save");
     if (!SameGrid(data, grid))
         Fail("the grid changed on its way through a save");
-    if (again.m_revision != 0 || grid.m_revision != 0)
-        Fail("a saved record does not carry revision 0");
+    // A case with a field-accuracy choice other than the standard one is
+    // stored as revision 1, every other case as revision 0.
+    if (again.m_revision != (again.m_fieldAccuracy != 0 ? 1 : 0) || grid.m_revision != 0)
+        Fail("a saved record does not carry the revision of its case");
     for (const CLayer& layer : again.m_layers)
         if (layer.m_revision != 0)
             Fail("a saved layer record does not carry revision 0");

@@ -71,6 +71,7 @@ bool CBrackenholtDlg::UpdateData(bool fromControls)
         WriteInt(kIdElevation, p.m_searchElevation);
         Selector(kIdProfileMode)->setCurrentIndex(p.m_profileMode);
         Selector(kIdAntennas)->setCurrentIndex(p.m_antennaChoice);
+        Selector(kIdFieldAccuracy)->setCurrentIndex(p.m_fieldAccuracy);
         setText(kIdComputingTime, p.m_computingTime);
         WriteInt(kIdStep, m_engine.m_step);
         WriteInt(kIdStepCount, p.m_stepCount);
@@ -103,6 +104,7 @@ bool CBrackenholtDlg::UpdateData(bool fromControls)
         return false;
     p.m_profileMode = index(kIdProfileMode, p.m_profileMode);
     p.m_antennaChoice = index(kIdAntennas, p.m_antennaChoice);
+    p.m_fieldAccuracy = index(kIdFieldAccuracy, p.m_fieldAccuracy);
     ParseLayerTexts(p);
     // Bindings 31 to 35: the read-only displays and the check box. The step
     // display stands for the engine's counter, which only the run writes.

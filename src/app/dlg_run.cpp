@@ -99,7 +99,7 @@ void CBrackenholtDlg::EnableForRun(bool running)
     for (const TemplateControl& c : MainDialogTemplate()) {
         const bool progress = c.id == kIdStep || c.id == kIdStepCount || c.id == kIdComputingTime;
         const bool readsCase = c.id == kIdCalculate || c.id == kIdSave || c.id == kIdOpen || c.id == kIdPrint
-                               || c.id == kIdRedraw;
+                               || c.id == kIdRedraw || c.id == kIdFieldAccuracy;
         if ((c.kind == ControlKind::Entry && !progress) || readsCase)
             Control(c.id)->setEnabled(!running);
     }

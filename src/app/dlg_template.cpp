@@ -71,6 +71,8 @@ std::vector<TemplateControl> Build()
     add(kIdProfileMode, K::Selector, 618, 516, 54, 13, " absolute| signed");
     add(kIdStatic, K::Label, 559, 534, 58, 8, "# of Rx Antennas");
     add(kIdAntennas, K::Selector, 618, 532, 54, 13, " 3| 2");
+    add(kIdStatic, K::Label, 559, 486, 58, 8, "Field Accuracy");
+    add(kIdFieldAccuracy, K::Selector, 618, 484, 54, 13, " standard| to the edge");
 
     // Search plane.
     add(kIdStatic, K::Group, 558, 552, 114, 60, "   Search Plane");

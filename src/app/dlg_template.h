@@ -48,6 +48,7 @@ enum ControlId : int {
     kIdProfileMode = 1098,
     kIdAntennas = 1100,
     kIdPresentation = 1103,
+    kIdFieldAccuracy = 1104,
 };
 
 enum class ControlKind { Group, Label, Entry, Selector, Button, DefaultButton, CheckBox, Progress };

@@ -75,6 +75,7 @@ void WriteCaseFields(const CAParam& p, ICaseFieldSink& w)
     w.Int("searchPlaneZ", p.m_searchPlaneZ);
     Input(w, p, &CAParam::m_profileMode);
     Input(w, p, &CAParam::m_antennaChoice);
+    Input(w, p, &CAParam::m_fieldAccuracy);
     w.Int("snowDepth", p.m_snowDepth);
     w.Int("surfaceHeight", p.m_surfaceHeight);
     w.Int("searchPlaneHeight", p.m_searchPlaneHeight);

@@ -2,10 +2,22 @@
 // keeps it only when the whole record was read, so that a damaged file never
 // leaves a half-read case behind. Colours and the derived heights are not
 // part of the records.
+//
+// The case record has two revisions. Revision 0 is the record of a standard
+// case, as it has always been written. Revision 1 is written only for a case
+// whose field accuracy is not the standard one, and adds that choice after
+// the last member of revision 0. A record of any other revision word is read
+// as revision 0, as it always was.
+#include <cstdint>
 #include <utility>
 
 #include "case/aparam.h"
 #include "platform/archive.h"
+
+namespace {
+constexpr int32_t kStandardCaseRevision = 0;
+constexpr int32_t kFieldAccuracyCaseRevision = 1;
+} // namespace
 
 void CLayer::Serialize(Archive& ar)
 {
@@ -45,7 +57,9 @@ void CLayer::Serialize(Archive& ar)
 void CAParam::Serialize(Archive& ar)
 {
     if (ar.IsStoring()) {
-        ar.WriteInt32(0); // revision of the record as this program writes it
+        // A standard case keeps the record it always had, byte for byte.
+        const int32_t revision = m_fieldAccuracy != 0 ? kFieldAccuracyCaseRevision : kStandardCaseRevision;
+        ar.WriteInt32(revision);
         ar.WriteString(m_fileName);
         ar.WriteInt32(m_stepCount);
         ar.WriteString(m_computingTime);
@@ -68,6 +82,8 @@ void CAParam::Serialize(Archive& ar)
         ar.WriteInt32(m_antennaChoice);
         ar.WriteInt32(m_snowDepth);
         ar.WriteInt32(m_surfaceHeight);
+        if (revision == kFieldAccuracyCaseRevision)
+            ar.WriteInt32(m_fieldAccuracy);
         return;
     }
     CAParam param(*this);
@@ -94,5 +110,7 @@ void CAParam::Serialize(Archive& ar)
     param.m_antennaChoice = ar.ReadInt32();
     param.m_snowDepth = ar.ReadInt32();
     param.m_surfaceHeight = ar.ReadInt32();
+    // Read as it stands; validation refuses a value that is no choice.
+    param.m_fieldAccuracy = param.m_revision == kFieldAccuracyCaseRevision ? ar.ReadInt32() : 0;
     *this = std::move(param);
 }

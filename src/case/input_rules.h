@@ -25,9 +25,13 @@ inline constexpr int32_t kMaxInclination = 90;
 inline constexpr const char* kViewPlaneMeanings[] = {"x-y", "x-z", "y-z"};
 inline constexpr const char* kProfileModeMeanings[] = {"absolute", "signed"};
 inline constexpr const char* kAntennaChoiceMeanings[] = {"three antennas", "two antennas"};
+// How the run computes the field: as it always has, or with a boundary for
+// the near field and a longer run, right up to the map's edge.
+inline constexpr const char* kFieldAccuracyMeanings[] = {"standard", "to the map's edge"};
 inline constexpr int32_t kMaxViewPlane = static_cast<int32_t>(std::size(kViewPlaneMeanings)) - 1;
 inline constexpr int32_t kMaxProfileMode = static_cast<int32_t>(std::size(kProfileModeMeanings)) - 1;
 inline constexpr int32_t kMaxAntennaChoice = static_cast<int32_t>(std::size(kAntennaChoiceMeanings)) - 1;
+inline constexpr int32_t kMaxFieldAccuracy = static_cast<int32_t>(std::size(kFieldAccuracyMeanings)) - 1;
 
 // The materials of a layer.
 inline constexpr float kMinMuR = 1.0f, kMaxMuR = 5.0f;
@@ -53,6 +57,7 @@ inline constexpr char kElevationLabel[] = "Search Plane Elevation";
 inline constexpr char kViewPlaneLabel[] = "View Plane";
 inline constexpr char kProfileModeLabel[] = "H Field Profile";
 inline constexpr char kAntennaChoiceLabel[] = "# of Rx Antennas";
+inline constexpr char kFieldAccuracyLabel[] = "Field Accuracy";
 inline constexpr char kSoilDepthLabel[] = "soil layer depth";
 // The rules on the stack of the four lower layers name no single layer.
 inline constexpr char kSurfaceHeightLabel[] = "surface height";

@@ -155,6 +155,8 @@ std::vector<InputSpec> BuildTable()
                          kProfileModeLabel));
     t.push_back(Selector("antennaChoice", &CAParam::m_antennaChoice, "receiver antennas",
                          Meanings(kAntennaChoiceMeanings), kAntennaChoiceLabel));
+    t.push_back(Selector("fieldAccuracy", &CAParam::m_fieldAccuracy, "how the run computes the field",
+                         Meanings(kFieldAccuracyMeanings), kFieldAccuracyLabel));
     for (int n = 0; n < kLayerCount; ++n)
         AddLayerInputs(t, n);
     return t;

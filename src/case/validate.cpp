@@ -256,5 +256,8 @@ bool Validate(CAParam& param, IUserMessage& messages)
         return Fail(messages, Between(0, kProfileModeLabel, kMaxProfileMode));
     if (param.m_antennaChoice < 0 || param.m_antennaChoice > kMaxAntennaChoice)
         return Fail(messages, Between(0, kAntennaChoiceLabel, kMaxAntennaChoice));
+    // The field-accuracy choice selects how the run computes.
+    if (param.m_fieldAccuracy < 0 || param.m_fieldAccuracy > kMaxFieldAccuracy)
+        return Fail(messages, Between(0, kFieldAccuracyLabel, kMaxFieldAccuracy));
     return CheckMagneticConductivity(param, messages);
 }

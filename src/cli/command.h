@@ -45,6 +45,7 @@ const std::vector<CommandSpec>& Commands();
 CommandSpec InfoCommand();
 CommandSpec RunCommand();
 CommandSpec SearchCommand();
+CommandSpec AccuracyCommand();
 CommandSpec ExportCommand();
 CommandSpec SweepCommand();
 #ifdef TALLOWMERE_HAVE_RENDER

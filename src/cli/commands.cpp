@@ -220,6 +220,7 @@ const std::vector<CommandSpec>& Commands()
         InfoCommand(),
         RunCommand(),
         SearchCommand(),
+        AccuracyCommand(),
 #ifdef TALLOWMERE_HAVE_RENDER
         RenderCommand(),
 #endif

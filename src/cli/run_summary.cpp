@@ -53,6 +53,9 @@ std::string RunSummary(const CAParam& p, const CAData& data, const RunPlan& plan
     s += Row("steps", std::to_string(p.m_stepCount) + ", simulated time " +
                           Seconds(double(p.m_stepCount) * data.m_dt) + " s");
     s += Row("frequency", "457 kHz");
+    if (p.m_fieldAccuracy == 1)
+        s += "  field accuracy  to the map's edge (" + std::to_string(p.m_stepCount) +
+             " steps, a boundary for the near field)\n";
     // What the run holds at once, the figure its set-up checked against the
     // memory there is: the grid store. The fast run's own arrays take the
     // store's place while it runs (the store's pages are untouched until

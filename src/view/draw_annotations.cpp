@@ -196,6 +196,10 @@ void CCurveWnd::DrawParameterBlock(DrawContext& dc)
         dc.DrawText(layer.m_sigmaText, row(index, col(8), col(10) - w48), kTextRight | kTextNoClip);
     }
 
+    // Only a run other than the standard one says how it computed, so that a
+    // standard page stays as it always was.
+    if (p.m_fieldAccuracy == 1)
+        pair(8, c3a, c3b, "Field Accuracy", "to the edge");
     pair(9, c3a, c3b, "Iteration Steps", Printf("%d", p.m_stepCount));
     pair(10, c3a, c3b, "Computing Time", p.m_computingTime);
 }

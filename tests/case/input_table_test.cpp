@@ -73,6 +73,22 @@ TEST(InputTable, RangesAreWrittenFromTheBoundsOfValidation)
     EXPECT_EQ(FindInput("antennaChoice")->values, (std::vector<std::string>{"0 three antennas", "1 two antennas"}));
 }
 
+TEST(InputTable, FieldAccuracyIsASelectorNamedAsItsRuleNamesIt)
+{
+    const InputSpec* input = FindInput("fieldAccuracy");
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->values, (std::vector<std::string>{"0 standard", "1 to the map's edge"}));
+    EXPECT_EQ(input->range, "");
+    EXPECT_EQ(input->ruleNames, (std::vector<std::string>{"Field Accuracy"}));
+    EXPECT_EQ(input->Kind(), InputKind::kWhole);
+    CAParam p;
+    EXPECT_EQ(input->get(p), "0");
+    ASSERT_TRUE(input->set(p, "1"));
+    EXPECT_EQ(p.m_fieldAccuracy, 1);
+    EXPECT_FALSE(input->set(p, "edge"));
+    EXPECT_EQ(p.m_fieldAccuracy, 1);
+}
+
 TEST(InputTable, ReadOutNamesEveryInputOnceAsTheTableDoes)
 {
     FieldNames readOut;

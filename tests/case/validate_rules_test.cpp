@@ -278,6 +278,14 @@ std::vector<RuleCase> RuleCases()
         {"AntennaMinus1", [](CAParam& p) { p.m_antennaChoice = -1; },
          "0 <= # of Rx Antennas <= 1"},
         {"Antenna1", [](CAParam& p) { p.m_antennaChoice = 1; }, ""},
+        // The field-accuracy choice, after the display choices.
+        {"FieldAccuracy2", [](CAParam& p) { p.m_fieldAccuracy = 2; }, "0 <= Field Accuracy <= 1"},
+        {"FieldAccuracyMinus1", [](CAParam& p) { p.m_fieldAccuracy = -1; }, "0 <= Field Accuracy <= 1"},
+        {"FieldAccuracy1", [](CAParam& p) { p.m_fieldAccuracy = 1; }, ""},
+        {"FieldAccuracyAfterAntennas", [](CAParam& p) { p.m_fieldAccuracy = 7; p.m_antennaChoice = 2; },
+         "0 <= # of Rx Antennas <= 1"},
+        {"FieldAccuracyBeforeSigmaM", [](CAParam& p) { p.m_fieldAccuracy = 7; Layer(p, kSoil).m_sigmaM = kNaN; },
+         "0 <= Field Accuracy <= 1"},
         // The magnetic conductivity, last: no rule of the dialog covers it.
         {"SoilSigmaMNaN", [](CAParam& p) { Layer(p, kSoil).m_sigmaM = kNaN; },
          "0 <= Soil σm <= 1.0e30 (magnetic conductivity in Ω/m)"},

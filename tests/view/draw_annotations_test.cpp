@@ -191,3 +191,33 @@ TEST(DrawParameterBlock, RowsStandBelowTheMap)
         EXPECT_EQ(op->font, ToFont(v.res.blockFont)) << row.text;
     }
 }
+
+TEST(DrawParameterBlock, FieldAccuracyStandsAboveTheStepsOnlyWhenNotStandard)
+{
+    View standard(view_test::DefaultCase(), kPlaneXZ);
+    standard.wnd.DrawParameterBlock(standard.dc);
+    EXPECT_EQ(standard.dc.FindText("Field Accuracy"), nullptr);
+    EXPECT_EQ(standard.dc.FindText("to the edge"), nullptr);
+
+    View edge(view_test::DefaultCase(), kPlaneXZ);
+    edge.param.m_fieldAccuracy = 1;
+    edge.wnd.DrawParameterBlock(edge.dc);
+    // The third column's row above "Iteration Steps" (1058 to 1083).
+    const uint32_t kLabel = kTextLeft | kTextNoClip, kValue = kTextRight | kTextNoClip;
+    const struct {
+        const char* text;
+        uint32_t flags;
+    } rows[] = {{"Field Accuracy", kLabel}, {"to the edge", kValue}};
+    for (const auto& row : rows) {
+        const DrawOp* op = edge.dc.FindText(row.text);
+        ASSERT_TRUE(op) << row.text;
+        EXPECT_EQ(op->box, (Rect{478, 1033, 660, 1058})) << row.text;
+        EXPECT_EQ(op->flags, row.flags) << row.text;
+        EXPECT_EQ(op->font, ToFont(edge.res.blockFont)) << row.text;
+    }
+    // Everything else is drawn as on the standard page.
+    std::vector<std::string> texts = edge.dc.Texts();
+    std::erase(texts, std::string("Field Accuracy"));
+    std::erase(texts, std::string("to the edge"));
+    EXPECT_EQ(texts, standard.dc.Texts());
+}
