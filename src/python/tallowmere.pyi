@@ -65,6 +65,7 @@ class Case:
     viewPlane: int
     profileMode: int
     antennaChoice: int
+    fieldAccuracy: int
     Soil_depth: int
     Soil_muR: float
     Soil_epsR: float
