@@ -104,6 +104,11 @@ public:
     void SaveFaceHistory();
     void ApplyBoundaryE();
     void ApplyBoundaryH();
+    // The near-field boundary (accurate runs, from the table's start step
+    // on, in place of the three above): the tangential E on the faces, the
+    // tangential H half a cell inside them, from the planes next inward.
+    void ApplyNearFieldE();
+    void ApplyNearFieldH();
 
     // --- time loop ---
     // Source amplitude A of the case.

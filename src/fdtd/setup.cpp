@@ -1,12 +1,15 @@
 // Run set-up: the fresh grid, the time step, the step count, the step from
-// which the absorbing boundary works, and the two per-level tables.
+// which the absorbing boundary works, and the two per-level tables; for the
+// accurate choice also the near-field boundary's tables.
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "case/aparam.h"
 #include "fdtd/fdtd.h"
 #include "fdtd/run_memory.h"
 #include "platform/memory_room.h"
+#include "fdtd/near_field_table.h"
 #include "platform/user_message.h"
 
 namespace {
@@ -76,7 +79,9 @@ bool CFDTD::Setup()
     const double theta = p.m_inclinationRad;
     const double inclinedSteps = std::floor(soilSteps * (std::max(0.0, theta - kTheta75) / kTheta15 + 1.0) + 0.5);
 
-    p.m_stepCount = static_cast<int32_t>(inclinedSteps);
+    // The accurate choice runs a multiple of that, on the same grid.
+    const bool accurate = p.m_fieldAccuracy == kFieldAccuracyToTheEdge;
+    p.m_stepCount = static_cast<int32_t>(accurate ? kNearFieldStepFactor * inclinedSteps : inclinedSteps);
 
     d.m_abcStart = nz - reach - 3;
     if (d.m_abcStart < 0) {
@@ -111,6 +116,19 @@ bool CFDTD::Setup()
     }
     if (level <= nz)
         abc[level] = last;
+
+    // The accurate choice: the first-order boundary while the front from the
+    // source's start crosses the box (the light-travel steps to its farthest
+    // corner), the near-field boundary from then on.
+    if (accurate) {
+        try {
+            d.m_nearField = BuildNearFieldTable(p, static_cast<int>(travelSteps));
+        } catch (const std::invalid_argument&) {
+            if (m_messages)
+                m_messages->Show("The grid is too small for the near-field boundary.");
+            return false;
+        }
+    }
 
     m_step = 0;
     return true;

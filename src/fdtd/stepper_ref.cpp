@@ -2,6 +2,7 @@
 // alone, or with the four workers splitting each update.
 #include "case/aparam.h"
 #include "fdtd/fdtd.h"
+#include "fdtd/near_field_table.h"
 #include "fdtd/stepper.h"
 
 // The run thread computes every operation itself.
@@ -11,26 +12,42 @@ public:
 
     bool StepE(int n, float S, float C) override
     {
-        if (Boundary(n))
+        if (Mur(n))
             m_engine.SaveFaceHistory();
         m_engine.UpdateE();
         m_engine.ApplySource(S, C);
-        if (Boundary(n))
-            m_engine.ApplyBoundaryE();
+        BoundaryE(n);
         return true;
     }
     bool StepH(int n) override
     {
         m_engine.UpdateH();
-        if (Boundary(n))
-            m_engine.ApplyBoundaryH();
+        BoundaryH(n);
         return true;
     }
     void Finish() override {}
     std::string Describe() const override { return "reference"; }
 
 protected:
+    // Past the boundary start step: first-order Mur, or for an accurate run
+    // from the table's start step on the near-field boundary.
     bool Boundary(int n) const { return n > m_engine.m_data->m_abcStart; }
+    bool NearField(int n) const { return Boundary(n) && NearFieldStep(m_engine.m_data->m_nearField.get(), n); }
+    bool Mur(int n) const { return Boundary(n) && !NearField(n); }
+    void BoundaryE(int n)
+    {
+        if (NearField(n))
+            m_engine.ApplyNearFieldE();
+        else if (Mur(n))
+            m_engine.ApplyBoundaryE();
+    }
+    void BoundaryH(int n)
+    {
+        if (NearField(n))
+            m_engine.ApplyNearFieldH();
+        else if (Mur(n))
+            m_engine.ApplyBoundaryH();
+    }
     CFDTD& m_engine;
 };
 
@@ -42,14 +59,13 @@ public:
 
     bool StepE(int n, float S, float C) override
     {
-        if (Boundary(n))
+        if (Mur(n))
             m_engine.SaveFaceHistory();
         m_engine.WorkerPass(0);
         if (m_engine.m_stopRequest)
             return false;
         m_engine.ApplySource(S, C);
-        if (Boundary(n))
-            m_engine.ApplyBoundaryE();
+        BoundaryE(n);
         return true;
     }
     bool StepH(int n) override
@@ -57,8 +73,7 @@ public:
         m_engine.WorkerPass(2);
         if (m_engine.m_stopRequest)
             return false;
-        if (Boundary(n))
-            m_engine.ApplyBoundaryH();
+        BoundaryH(n);
         return true;
     }
     void Finish() override { m_engine.StopWorkers(); }

@@ -72,12 +72,15 @@ TEST(BlockedPasses, MatchBitForBitFromARandomField)
     // Odd lengths make the next block start with H; 16 is the longest.
     const std::vector<int> blocks = {1, 8, 3, 16, 2, 5, 7};
     // The boundary from the start, and from step 6 on: inside the block of
-    // 16 half steps that begins with E of step 6.
+    // 16 half steps that begins with E of step 6. A standard run, and an
+    // accurate one switching to the near-field boundary at step 9, inside
+    // the same block; the blocks after it are made of such steps alone.
     std::mt19937 rng(20261219);
-    ForEachRandomCase(cases, {-1, 5}, {1, 2, 3, 5, 7, cores + 1}, rng,
-                      [&](const CAParam& p, const CAData& start, int slices, FastKernelVariant variant,
-                          const std::string& label) {
-                          ExpectSameBlocks(p, start, slices, blocks, variant, label);
-                          return !HasFailure();
-                      });
+    ForEachRandomCase(
+        cases, {-1, 5}, {1, 2, 3, 5, 7, cores + 1}, rng,
+        [&](const CAParam& p, const CAData& start, int slices, FastKernelVariant variant, const std::string& label) {
+            ExpectSameBlocks(p, start, slices, blocks, variant, label);
+            return !HasFailure();
+        },
+        {kStandardRun, 9});
 }

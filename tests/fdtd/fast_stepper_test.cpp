@@ -106,16 +106,18 @@ TEST(FastStepper, MatchesReferenceBitForBitFromARandomField)
         {"24x17x9 uneven", 24, 17, 9, 11, 3, 4},
     };
     // Every kernel build this processor can run; the boundary from the
-    // start, and from step 3 on (steps 0 … 2 without it).
+    // start, and from step 3 on (steps 0 … 2 without it); a standard run,
+    // and an accurate one switching to the near-field boundary at step 4.
     std::mt19937 rng(20240611);
-    ForEachRandomCase(cases, {-1, 2}, {1, 2, 3, 4, 5, 7, 16}, rng,
-                      [&](const CAParam& p, const CAData& start, int slices, FastKernelVariant variant,
-                          const std::string& label) {
-                          CAData ref;
-                          CopyStore(p, start, ref);
-                          ExpectSameSteps(p, ref, slices, 8, label, {}, variant);
-                          return !HasFatalFailure();
-                      });
+    ForEachRandomCase(
+        cases, {-1, 2}, {1, 2, 3, 4, 5, 7, 16}, rng,
+        [&](const CAParam& p, const CAData& start, int slices, FastKernelVariant variant, const std::string& label) {
+            CAData ref;
+            CopyStore(p, start, ref);
+            ExpectSameSteps(p, ref, slices, 8, label, {}, variant);
+            return !HasFatalFailure();
+        },
+        {kStandardRun, 4});
 }
 
 TEST(FastStepper, MatchesReferenceWhenTheSplitChangesBetweenSteps)

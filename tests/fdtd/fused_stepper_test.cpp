@@ -78,14 +78,17 @@ TEST(FusedPass, MatchesReferenceBitForBitFromARandomField)
         {"wide", wide, 5, 4, wide - 2, 2, 1},
     };
     // The boundary from the start, and from step 3 on (the first pass with
-    // it carries H without and E with the boundary).
+    // it carries H without and E with the boundary); a standard run, and an
+    // accurate one whose pass into step 4 carries H with Mur and E with the
+    // near-field boundary.
     std::mt19937 rng(20261218);
-    ForEachRandomCase(cases, {-1, 2}, {1, 2, 3, 4, 5, 7, cores + 1}, rng,
-                      [&](const CAParam& p, const CAData& start, int slices, FastKernelVariant variant,
-                          const std::string& label) {
-                          ExpectSamePasses(p, start, slices, 7, variant, label);
-                          return !HasFailure();
-                      });
+    ForEachRandomCase(
+        cases, {-1, 2}, {1, 2, 3, 4, 5, 7, cores + 1}, rng,
+        [&](const CAParam& p, const CAData& start, int slices, FastKernelVariant variant, const std::string& label) {
+            ExpectSamePasses(p, start, slices, 7, variant, label);
+            return !HasFailure();
+        },
+        {kStandardRun, 4});
 }
 
 TEST(FastPasses, RunThroughTheStepperMatchesReferenceAlsoWhenStopped)
@@ -102,41 +105,51 @@ TEST(FastPasses, RunThroughTheStepperMatchesReferenceAlsoWhenStopped)
     std::mt19937 rng(5);
     const int steps = 2 * kBlockSteps + 1;
     const char* names[] = {"two passes", "one pass", "blocks"};
+    // Standard runs, and accurate ones switching to the near-field boundary
+    // inside the first block.
     for (FastPasses passes : {FastPasses::Split, FastPasses::Fused, FastPasses::Blocked})
         for (int stopAt : {-1, kBlockSteps, kBlockSteps + 2})
             for (int abcStart : {-1, 3})
                 for (int threads : {1, 4}) {
-                    const std::string label = std::string(names[static_cast<int>(passes)]) + ", stop at " +
-                                              std::to_string(stopAt) + ", abcStart " + std::to_string(abcStart) + ", " +
-                                              std::to_string(threads) + " threads";
-                    CAData start, refStore, fastStore;
-                    FillRandomStore(p, start, abcStart, rng);
-                    CopyStore(p, start, refStore);
-                    CopyStore(p, start, fastStore);
-                    CFDTD engine;
-                    engine.m_param = &p;
-                    engine.m_data = &refStore;
-                    std::atomic<bool> stop{false};
-                    auto stepper = StartFastStepper(p, fastStore, FastStart::CopyCells, threads, stop,
-                                                    PreferredFastKernels(), passes);
-                    ASSERT_TRUE(stepper) << label;
-                    EXPECT_EQ(stepper->Describe().find("one pass") != std::string::npos,
-                              passes == FastPasses::Fused)
-                        << stepper->Describe();
-                    EXPECT_EQ(stepper->Describe().find("blocks of") != std::string::npos,
-                              passes == FastPasses::Blocked)
-                        << stepper->Describe();
-                    for (int n = 0; n < steps; ++n) {
-                        ReferenceE(engine, n);
-                        if (n == stopAt)
-                            stop = true;
-                        if (!stepper->StepE(n, SourceS(n), SourceC(n)))
-                            break;
-                        ReferenceH(engine, n);
-                        ASSERT_TRUE(stepper->StepH(n)) << label;
+                    // An accurate run starts from the standard one's cells.
+                    const std::mt19937 before = rng;
+                    for (int nearStart : {kStandardRun, kBlockSteps - 1}) {
+                        const std::string label = std::string(names[static_cast<int>(passes)]) + ", stop at " +
+                                                  std::to_string(stopAt) + ", abcStart " + std::to_string(abcStart) + ", " +
+                                                  std::to_string(threads) + " threads" +
+                                                  (nearStart == kStandardRun ? "" : ", near field");
+                        CAData start, refStore, fastStore;
+                        std::mt19937 copy = before;
+                        FillRandomStore(p, start, abcStart, nearStart == kStandardRun ? rng : copy);
+                        if (nearStart != kStandardRun)
+                            start.m_nearField = BuildNearFieldTable(p, nearStart);
+                        CopyStore(p, start, refStore);
+                        CopyStore(p, start, fastStore);
+                        CFDTD engine;
+                        engine.m_param = &p;
+                        engine.m_data = &refStore;
+                        std::atomic<bool> stop{false};
+                        auto stepper = StartFastStepper(p, fastStore, FastStart::CopyCells, threads, stop,
+                                                        PreferredFastKernels(), passes);
+                        ASSERT_TRUE(stepper) << label;
+                        EXPECT_EQ(stepper->Describe().find("one pass") != std::string::npos,
+                                  passes == FastPasses::Fused)
+                            << stepper->Describe();
+                        EXPECT_EQ(stepper->Describe().find("blocks of") != std::string::npos,
+                                  passes == FastPasses::Blocked)
+                            << stepper->Describe();
+                        for (int n = 0; n < steps; ++n) {
+                            ReferenceE(engine, n);
+                            if (n == stopAt)
+                                stop = true;
+                            if (!stepper->StepE(n, SourceS(n), SourceC(n)))
+                                break;
+                            ReferenceH(engine, n);
+                            ASSERT_TRUE(stepper->StepH(n)) << label;
+                        }
+                        stepper->Finish();
+                        const long diff = FirstDifference(refStore, fastStore);
+                        EXPECT_EQ(diff, -1) << label << ": first difference at " << Where(p, diff);
                     }
-                    stepper->Finish();
-                    const long diff = FirstDifference(refStore, fastStore);
-                    EXPECT_EQ(diff, -1) << label << ": first difference at " << Where(p, diff);
                 }
 }

@@ -14,6 +14,7 @@
 #include "fdtd/store/adata.h"
 #include "fdtd/fast/kernels.h"
 #include "fdtd/fdtd.h"
+#include "fdtd/near_field_table.h"
 
 namespace engine_test {
 
@@ -58,6 +59,7 @@ inline void CopyStore(const CAParam& p, const CAData& from, CAData& to)
     std::memcpy(to.m_levelAbc, from.m_levelAbc, sizeof(LevelBoundary) * (p.m_zCells + 1));
     to.m_dt = from.m_dt;
     to.m_abcStart = from.m_abcStart;
+    to.m_nearField = from.m_nearField;
 }
 
 // A store of the given sizes with its own coefficients on every level and
@@ -70,13 +72,17 @@ inline void FillRandomStore(const CAParam& p, CAData& d, int abcStart, std::mt19
     d.m_abcStart = abcStart;
 }
 
+// No near-field boundary: a standard run.
+constexpr int kStandardRun = -1;
+
 // Calls check(param, store, slices, label) for every kernel build this
 // processor runs, every grid case (its dipole placed), each boundary start
-// step (a new random store for each) and each slice count, until a check
-// returns false.
+// step (a new random store for each), each switch step to the near-field
+// boundary (kStandardRun: none; grids of fewer than 3 cells along an axis
+// take none) and each slice count, until a check returns false.
 template <class Cases, class Check>
 void ForEachRandomCase(const Cases& cases, std::initializer_list<int> abcStarts, std::initializer_list<int> sliceCounts,
-                       std::mt19937& rng, Check check)
+                       std::mt19937& rng, Check check, std::initializer_list<int> nearFieldStarts = {kStandardRun})
 {
     for (FastKernelVariant variant : AvailableFastKernels())
         for (const GridCase& g : cases) {
@@ -84,15 +90,27 @@ void ForEachRandomCase(const Cases& cases, std::initializer_list<int> abcStarts,
             p.m_dipoleX = g.di;
             p.m_dipoleY = g.dj;
             p.m_dipoleZ = g.dk;
+            const bool nearFieldFits = g.nx >= 3 && g.ny >= 3 && g.nz >= 3;
             for (int abcStart : abcStarts) {
-                CAData start;
-                FillRandomStore(p, start, abcStart, rng);
-                for (int slices : sliceCounts) {
-                    const std::string label = std::string(FastKernels(variant)->name) + ", " + g.name +
-                                              ", abcStart " + std::to_string(abcStart) + ", " +
-                                              std::to_string(slices) + " slices";
-                    if (!check(p, start, slices, variant, label))
-                        return;
+                // The runs with a near-field boundary start from the cells
+                // of the standard one.
+                const std::mt19937 before = rng;
+                for (int nearStart : nearFieldStarts) {
+                    if (nearStart != kStandardRun && !nearFieldFits)
+                        continue;
+                    std::mt19937 copy = before;
+                    CAData start;
+                    FillRandomStore(p, start, abcStart, nearStart == kStandardRun ? rng : copy);
+                    if (nearStart != kStandardRun)
+                        start.m_nearField = BuildNearFieldTable(p, nearStart);
+                    for (int slices : sliceCounts) {
+                        std::string label = std::string(FastKernels(variant)->name) + ", " + g.name + ", abcStart " +
+                                            std::to_string(abcStart) + ", " + std::to_string(slices) + " slices";
+                        if (nearStart != kStandardRun)
+                            label += ", near field from step " + std::to_string(nearStart);
+                        if (!check(p, start, slices, variant, label))
+                            return;
+                    }
                 }
             }
         }
@@ -102,22 +120,34 @@ void ForEachRandomCase(const Cases& cases, std::initializer_list<int> abcStarts,
 inline float SourceS(int n) { return 0.25f * static_cast<float>(std::sin(0.7 * n + 0.1)); }
 inline float SourceC(int n) { return 0.5f * static_cast<float>(std::cos(0.3 * n)); }
 
+// Whether step n closes the box with the near-field boundary (else, past
+// the boundary start, with Mur).
+inline bool NearFieldAt(const CAData& d, int n)
+{
+    return n > d.m_abcStart && NearFieldStep(d.m_nearField.get(), n);
+}
+
 // The reference's two halves of step n, as the time loop does them.
 inline void ReferenceE(CFDTD& engine, int n)
 {
-    const bool abc = n > engine.m_data->m_abcStart;
+    const bool near = NearFieldAt(*engine.m_data, n);
+    const bool abc = n > engine.m_data->m_abcStart && !near;
     if (abc)
         engine.SaveFaceHistory();
     engine.UpdateE();
     engine.ApplySource(SourceS(n), SourceC(n));
-    if (abc)
+    if (near)
+        engine.ApplyNearFieldE();
+    else if (abc)
         engine.ApplyBoundaryE();
 }
 
 inline void ReferenceH(CFDTD& engine, int n)
 {
     engine.UpdateH();
-    if (n > engine.m_data->m_abcStart)
+    if (NearFieldAt(*engine.m_data, n))
+        engine.ApplyNearFieldH();
+    else if (n > engine.m_data->m_abcStart)
         engine.ApplyBoundaryH();
 }
 

@@ -27,6 +27,13 @@
 // field: H of one step with E of the next in one pass (SliceHE), and blocks
 // of several half steps (stages) in one pass (SliceBlock, in the order block_schedule
 // gives), each plane operation waiting only for the planes it needs.
+//
+// An accurate run's steps with the near-field boundary go otherwise: the E
+// (or H) pass without a boundary, then the boundary in a pass of its own
+// (near_field_pass.h), since a face value reads the inner plane a few
+// planes off its own, in another slice. Such steps always take two passes
+// a step and a boundary pass after each; held half steps of one pass or of
+// a block are done so one by one, with the same cells.
 #include "fdtd/fast/stepper.h"
 
 #include <algorithm>
@@ -42,13 +49,14 @@
 #include "fdtd/fast/boundary.h"
 #include "fdtd/fast/fields.h"
 #include "fdtd/fast/kernels.h"
+#include "fdtd/fast/near_field_pass.h"
 #include "fdtd/fast/slice_balance.h"
 #include "fdtd/fast/slice_pool.h"
 #include "platform/cpu.h"
 #include "platform/threads.h"
 
 namespace {
-enum class Pass { Load, E, H, HE, Block, Store };
+enum class Pass { Load, E, H, HE, Block, Store, NearE, NearH };
 
 // One of the twelve source components: its cell and the plane it lies in.
 struct SourceCell {
@@ -61,7 +69,8 @@ struct SourceCell {
 struct FastStepper::Impl {
     Impl(const CAParam& param, CAData& store, FastStart start)
         : data(store), zeroStart(start == FastStart::ZeroCells), kernels(FastKernels(PreferredFastKernels())),
-          fields(param.m_xCells, param.m_yCells, param.m_zCells, store), boundary(fields, store, *kernels)
+          fields(param.m_xCells, param.m_yCells, param.m_zCells, store), boundary(fields, store, *kernels),
+          nearField(fields, store.m_nearField)
     {
         slices = SplitPlanes(fields.lat.na, 1);
         PlaceSource(param.m_dipoleX, param.m_dipoleY, param.m_dipoleZ);
@@ -90,6 +99,14 @@ struct FastStepper::Impl {
 
     void Measure(bool lessWaits = false);
     void Rebalance();
+    // Past the boundary start: Mur, or the near-field boundary of an
+    // accurate run from its start step on.
+    bool NearFieldAt(int n) const { return n > data.m_abcStart && NearFieldStep(nearField.Table(), n); }
+    bool MurAt(int n) const { return n > data.m_abcStart && !NearFieldAt(n); }
+    // One half step in its own pass (and the near-field pass after it),
+    // measured for the balance.
+    void HalfE(int n, float S, float C);
+    void HalfH(int n);
     void PlaneE(int i, bool abc, const float* sourceValues);
     void PlaneH(int i, bool abc);
     void SliceE(const SliceRange& r, const std::atomic<bool>& stop);
@@ -106,6 +123,7 @@ struct FastStepper::Impl {
     const FastKernelSet* kernels;
     FastFields fields;
     FastBoundary boundary;
+    FastNearField nearField;
     std::vector<SliceRange> slices;
     SlicePool pool;
     bool loaded = false;
@@ -460,6 +478,10 @@ void FastStepper::Impl::Body(void* context, int slice, const std::atomic<bool>& 
     case Pass::Block:
         self->SliceBlock(slice, r, stop);
         break;
+    case Pass::NearE:
+    case Pass::NearH:
+        self->nearField.Apply(self->pass == Pass::NearH, slice, static_cast<int>(self->slices.size()));
+        break;
     }
 }
 
@@ -510,30 +532,50 @@ bool FastStepper::Start(int slices, const std::vector<int>& processors)
     return true;
 }
 
+void FastStepper::Impl::HalfE(int n, float S, float C)
+{
+    boundaryStep = MurAt(n);
+    SetSourceValues(S, C, sourceValue);
+    RunPass(Pass::E);
+    Measure();
+    if (NearFieldAt(n))
+        RunPass(Pass::NearE);
+}
+
+void FastStepper::Impl::HalfH(int n)
+{
+    boundaryStep = MurAt(n);
+    RunPass(Pass::H);
+    Measure();
+    if (NearFieldAt(n))
+        RunPass(Pass::NearH);
+}
+
 void FastStepper::StepE(int n, float S, float C)
 {
     Impl& d = *m_impl;
     d.Load();
     d.Rebalance();
-    d.boundaryStep = n > d.data.m_abcStart;
-    d.SetSourceValues(S, C, d.sourceValue);
-    d.RunPass(Pass::E);
-    d.Measure();
+    d.HalfE(n, S, C);
 }
 
 void FastStepper::StepH(int n)
 {
     Impl& d = *m_impl;
     d.Load();
-    d.boundaryStep = n > d.data.m_abcStart;
-    d.RunPass(Pass::H);
-    d.Measure();
+    d.HalfH(n);
 }
 
 void FastStepper::StepHE(int nH, float S, float C)
 {
     Impl& d = *m_impl;
     d.Load();
+    if (d.NearFieldAt(nH) || d.NearFieldAt(nH + 1)) {
+        d.HalfH(nH);
+        d.HalfE(nH + 1, S, C);
+        d.Rebalance();
+        return;
+    }
     d.boundaryStepH = nH > d.data.m_abcStart;
     d.boundaryStep = nH + 1 > d.data.m_abcStart;
     d.SetSourceValues(S, C, d.sourceValue);
@@ -555,6 +597,20 @@ void FastStepper::StepBlock(const FastHalfStep* stages, int count)
         if (stages[s].magnetic == stages[s - 1].magnetic)
             throw std::invalid_argument("block stages must alternate between E and H");
     d.Load();
+    bool nearField = false;
+    for (int s = 0; s < count; ++s)
+        nearField = nearField || d.NearFieldAt(stages[s].n);
+    if (nearField) {
+        for (int s = 0; s < count; ++s) {
+            if (stages[s].magnetic) {
+                d.HalfH(stages[s].n);
+                d.Rebalance();
+            } else {
+                d.HalfE(stages[s].n, stages[s].S, stages[s].C);
+            }
+        }
+        return;
+    }
     for (int s = 0; s < count; ++s) {
         Impl::BlockStage& stage = d.blockStages[s];
         stage.abc = stages[s].n > d.data.m_abcStart;

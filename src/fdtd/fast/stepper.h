@@ -45,9 +45,11 @@ public:
 
     // The E half of step n: when n > abcStart the face snapshot first, then
     // the E update, the twelve source components for S and C, and when
-    // n > abcStart the E boundary.
+    // n > abcStart the E boundary (from the start step of the store's
+    // near-field table on, if it has one, the near-field boundary instead).
     void StepE(int n, float S, float C);
-    // The H half of step n: the H update, then when n > abcStart the H boundary.
+    // The H half of step n: the H update, then when n > abcStart the H
+    // boundary (Mur, or the near-field boundary as for E).
     void StepH(int n);
 
     // The H half of step nH and the E half of step nH + 1 (source S, C) in

@@ -111,6 +111,7 @@ bool CAData::FreeGrid()
     m_levelAbc = nullptr;
     for (FaceHistory* face : {&m_nearX, &m_farX, &m_nearY, &m_farY, &m_nearZ, &m_farZ})
         ReleaseFace(*face);
+    m_nearField.reset();
     m_nx = m_ny = m_nz = 0;
     m_valid = false;
     return true;
@@ -134,6 +135,7 @@ void CAData::Swap(CAData& other) noexcept
     std::swap(m_levelAbc, other.m_levelAbc);
     std::swap(m_dt, other.m_dt);
     std::swap(m_abcStart, other.m_abcStart);
+    std::swap(m_nearField, other.m_nearField);
     std::swap(m_revision, other.m_revision);
     std::swap(m_nx, other.m_nx);
     std::swap(m_ny, other.m_ny);

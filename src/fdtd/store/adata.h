@@ -2,9 +2,11 @@
 // The grid store: the field of every Yee node, the per-level update and
 // boundary coefficients, the boundary history buffers and the run's timing.
 #include <cstdint>
+#include <memory>
 
 class Archive;
 class CAParam;
+struct NearFieldTable; // fdtd/near_field_table.h
 
 // The cell record of node (i, j, k): six floats at the Yee positions
 // ex (i+½, j, k), ey (i, j+½, k), ez (i, j, k+½),
@@ -68,6 +70,10 @@ public:
     LevelBoundary* m_levelAbc = nullptr;
     float m_dt = 1.0e-6f;
     int32_t m_abcStart = 0;
+    // The near-field boundary's tables and switch step, for a run of the
+    // accurate choice; null for a standard run. Made by the set-up, not
+    // stored.
+    std::shared_ptr<const NearFieldTable> m_nearField;
     int32_t m_revision = 0;
     // The cell counts (nx, ny, nz) the arrays were allocated for; all zero
     // while nothing is allocated. Not stored: a load allocates for the
