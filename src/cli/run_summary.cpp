@@ -61,8 +61,9 @@ std::string RunSummary(const CAParam& p, const CAData& data, const RunPlan& plan
     // store's place while it runs (the store's pages are untouched until
     // the field is stored back, as the arrays give theirs up).
     const RunMemory need = RunMemoryNeed(p, KernelPath::Fast, plan.threads);
-    s += Row("memory", MemoryText(double(need.resident)) + " (grid " + MemoryText(grid) +
-                           " and its boundary planes; the field is held once)");
+    const char* held = p.m_fieldAccuracy == 1 ? " and its boundary planes, the near-field tables; the field is held once)"
+                                              : " and its boundary planes; the field is held once)";
+    s += Row("memory", MemoryText(double(need.resident)) + " (grid " + MemoryText(grid) + held);
     s += Row("threads", threads);
     s += Row("output", plan.output);
     return s;

@@ -3,6 +3,7 @@
 #include "case/aparam.h"
 #include "case/number_text.h"
 #include "fdtd/fdtd.h"
+#include "fdtd/near_field_table.h"
 #include "fdtd/store/adata.h"
 #include "platform/threads.h"
 
@@ -36,7 +37,9 @@ RunMemory RunMemoryNeed(const CAParam& p, KernelPath path, int threadLimit)
     const uint64_t nodes = (static_cast<uint64_t>(p.m_xCells) + 1) * (static_cast<uint64_t>(p.m_yCells) + 1) * nc;
     RunMemory m;
     m.grid = nodes * sizeof(FieldCell);
-    m.resident = GridStoreBytes(p.m_xCells, p.m_yCells, p.m_zCells);
+    // The grid store, and for a run to the map's edge the tables of its
+    // near-field boundary (none for a standard run).
+    m.resident = GridStoreBytes(p.m_xCells, p.m_yCells, p.m_zCells) + static_cast<uint64_t>(RunTableBytes(p));
 
     int threads = kReferenceWorkers;
     uint64_t copy = 0;
