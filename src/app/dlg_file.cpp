@@ -5,6 +5,7 @@
 
 #include "app/brackenholt_dlg.h"
 #include "app/save_path.h"
+#include "case/validate.h"
 #include "fdtd/store/case_file.h"
 #include "platform/archive.h"
 #include "platform/node_kind.h"
@@ -86,11 +87,19 @@ bool CBrackenholtDlg::LoadCase(const QString& path)
         m_messages->Show("Cannot open file " + p);
         return false;
     }
+    // The file is read and validated beside the case in use, which takes its
+    // place only when both passed: a refused file leaves the case, the grid
+    // with its field, the entries and the view exactly as they were. The
+    // reader holds both grids for a moment in any case (it keeps the old one
+    // until the new one is complete).
+    CAParam loaded(m_param); // fields that are not stored keep their values
+    CAData grid;
+    grid.m_param = &m_param; // the store keeps pointing at the dialog's case
+    grid.m_dt = m_data.m_dt;
+    grid.m_abcStart = m_data.m_abcStart;
     try {
-        // All or nothing: on any error the case and the grid stay as they were.
-        ReadCaseFile(file, m_param, m_data);
+        ReadCaseFile(file, loaded, grid);
         file.Close();
-        m_fieldUnsaved = false; // the field now in memory is the file's
     } catch (const std::bad_alloc&) {
         m_messages->Show(p + ": not enough memory to load the case");
         return false;
@@ -98,11 +107,17 @@ bool CBrackenholtDlg::LoadCase(const QString& path)
         m_messages->Show(p + ": not a readable case file: " + e.what());
         return false;
     }
-    if (!ValidateCase()) {
-        m_data.m_valid = false;
-        m_view.Repaint(); // the field shown before is gone
+    // The same rules as Calculate and the command line; a refusal shows the
+    // rule's message.
+    if (!Validate(loaded, *m_messages))
         return false;
-    }
+
+    m_param = std::move(loaded);
+    m_data.Swap(grid); // the previous arrays leave with `grid`
+    m_fieldUnsaved = false; // the field now in memory is the file's
+    m_view.AfterValidation();
+    UpdateData(false);
+    RedrawEntries();
     m_view.Recompute();
     return true;
 }

@@ -1,10 +1,22 @@
 #include "geometry/wnd_par.h"
 
 #include <cmath>
+#include <limits>
 
+// A position that no int holds (NaN, infinity, or beyond the range) must not
+// reach the conversion: NaN gives 0, the rest the nearest end of the range.
 int Nearest(double v)
 {
-    return static_cast<int>(std::floor(v + 0.5));
+    const double rounded = std::floor(v + 0.5);
+    if (std::isnan(rounded))
+        return 0;
+    constexpr int kLowest = std::numeric_limits<int>::min();
+    constexpr int kHighest = std::numeric_limits<int>::max();
+    if (rounded <= static_cast<double>(kLowest))
+        return kLowest;
+    if (rounded >= static_cast<double>(kHighest))
+        return kHighest;
+    return static_cast<int>(rounded);
 }
 
 double CWndPar::ScaleForDpi(int dpiX)
