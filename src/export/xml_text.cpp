@@ -1,39 +1,9 @@
 #include "export/xml_text.h"
 
+#include "platform/text_convert.h"
+
 namespace {
 constexpr const char* kReplacement = "\xEF\xBF\xBD"; // U+FFFD
-
-// Length of the UTF-8 sequence at s[i] and its code point; 0 when it is not
-// valid UTF-8 (overlong, a surrogate, past U+10FFFF or cut short).
-size_t DecodeUtf8(const std::string& s, size_t i, char32_t& cp)
-{
-    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = b(i);
-    size_t len;
-    char32_t min;
-    if (c < 0x80) {
-        cp = c;
-        return 1;
-    } else if ((c & 0xE0) == 0xC0) {
-        len = 2, cp = c & 0x1F, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-        len = 3, cp = c & 0x0F, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-        len = 4, cp = c & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size())
-        return 0;
-    for (size_t k = 1; k < len; ++k) {
-        if ((b(i + k) & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (b(i + k) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return len;
-}
 
 // XML 1.0's Char production (surrogates never get here).
 bool AllowedInXml(char32_t cp)
