@@ -48,3 +48,6 @@ CaseCheck PrepareCase(const CliOptions& opts, CAParam& param, CAData& data);
 
 // PrepareCase, with a failed validation ending the command (exit 1).
 void PrepareValidCase(const CliOptions& opts, CAParam& param, CAData& data);
+// PrepareValidCase for a command that reads the computed field: a case file
+// without one, or with a field of other cell counts, is refused (exit 2).
+void PrepareComputedCase(const CliOptions& opts, CAParam& param, CAData& data);

@@ -21,17 +21,7 @@ int CmdAccuracy(const CliOptions& opts)
 
     CAParam param;
     CAData data;
-    PrepareValidCase(opts, param, data);
-    if (!data.m_valid)
-        throw CliFailure{kExitUsage, *opts.caseFile + " holds no computed field (compute it with "
-                                                      "'tallowmere-cli run')"};
-    if (!CellsMatch(param, data))
-        throw CliFailure{kExitUsage, "the cell counts of the case (" + std::to_string(param.m_xCells) +
-                                         " x " + std::to_string(param.m_yCells) + " x " +
-                                         std::to_string(param.m_zCells) +
-                                         ") are not those of its computed field (" +
-                                         std::to_string(data.m_nx) + " x " + std::to_string(data.m_ny) +
-                                         " x " + std::to_string(data.m_nz) + ")"};
+    PrepareComputedCase(opts, param, data);
     // With a magnetic layer the dipole alone does not shape H: nothing to
     // compare with.
     const std::string refusal = StaticComparisonRefusal(param);

@@ -26,17 +26,7 @@ int CmdSearch(const CliOptions& opts)
 
     CAParam param;
     CAData data;
-    PrepareValidCase(opts, param, data);
-    if (!data.m_valid)
-        throw CliFailure{kExitUsage, *opts.caseFile + " holds no computed field (compute it with "
-                                                      "'tallowmere-cli run')"};
-    if (!CellsMatch(param, data))
-        throw CliFailure{kExitUsage, "the cell counts of the case (" + std::to_string(param.m_xCells) +
-                                         " x " + std::to_string(param.m_yCells) + " x " +
-                                         std::to_string(param.m_zCells) +
-                                         ") are not those of its computed field (" +
-                                         std::to_string(data.m_nx) + " x " + std::to_string(data.m_ny) +
-                                         " x " + std::to_string(data.m_nz) + ")"};
+    PrepareComputedCase(opts, param, data);
 
     // The search laid out as the view is on a 96 dpi screen, with no window.
     const ScreenLayout screen = ScreenLayoutOf(param);
