@@ -3,17 +3,17 @@
 // successful validation, recomputation, repaints, the run's start and end,
 // the presentation mode and printing. The view itself is CCurveWnd; this
 // holds it with its host window.
+#include <QPointer>
 #include <QRect>
+#include <QWidget>
 
 #include "view/curve_wnd.h"
 
 class CAParam;
 class CAData;
 class CResources;
-class CViewWidget;
 class IUserMessage;
 class QPrinter;
-class QWidget;
 
 class CFieldView {
 public:
@@ -54,5 +54,5 @@ public:
 private:
     CCurveWnd m_view;
     CResources* m_res = nullptr;
-    CViewWidget* m_widget = nullptr;
+    QPointer<QWidget> m_widget; // the view window (a CViewWidget), null once deleted
 };
