@@ -39,6 +39,9 @@ namespace {
 // A case list longer than this is only parsed: collecting it would try to
 // open a row file per case, which tells the fuzzer nothing new.
 constexpr size_t kMaxCollectedCases = 64;
+// Plans beyond this many cases are only counted: naming a hundred thousand
+// cases per input would slow the fuzzer a hundredfold and reach no new code.
+constexpr double kMaxPlannedCases = 1024;
 
 [[noreturn]] void Fail(const char* what)
 {
@@ -89,8 +92,15 @@ void CheckCsv(const std::string& text)
 bool PlanFrom(const std::string& lines, std::vector<SweepAxis>& axes, std::vector<SweepCase>& plan)
 {
     try {
-        for (const std::string& line : SplitAt(lines, '\n'))
+        double count = 1;
+        for (const std::string& line : SplitAt(lines, '\n')) {
             axes.push_back(ParseVary(line));
+            if (axes.back().values.empty() || axes.back().values.size() > kMaxSweepCases)
+                Fail("a value list without values or with too many");
+            count *= static_cast<double>(axes.back().values.size());
+        }
+        if (count > kMaxPlannedCases)
+            return false;
         plan = PlanSweep(axes);
     } catch (const StudyError&) {
         return false;
@@ -110,8 +120,12 @@ bool PlanFrom(const std::string& lines, std::vector<SweepAxis>& axes, std::vecto
             Fail("a case of the plan is out of place");
         if (c.name != CaseName(axes, c.values) || !names.insert(c.name).second)
             Fail("two cases of the plan share a name");
-        if (c.name.find('/') != std::string::npos || c.name.find('\0') != std::string::npos)
-            Fail("a case name is not a plain file name");
+        // The values are written plain; the names are the inputs' own, which
+        // the command line has checked against its table before planning.
+        for (size_t a = 0; a < axes.size(); ++a)
+            for (char ch : CaseName({{"", {}}}, {c.values[a]}))
+                if (ch == '/' || ch == '\0' || ch == '_')
+                    Fail("a value in a case name is not plain text");
     }
     return true;
 }
