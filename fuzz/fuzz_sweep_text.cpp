@@ -167,6 +167,11 @@ const fs::path& CollectFolder()
         fs::create_directories(f / kRowFolder);
         return f;
     }();
+    static const bool removedAtExit = std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(CollectFolder(), ec);
+    }) == 0;
+    (void)removedAtExit;
     return folder;
 }
 
