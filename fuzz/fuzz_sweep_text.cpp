@@ -17,6 +17,7 @@
 // combinations.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "case/number_text.h"
 #include "study/slurm_script.h"
 #include "study/study_error.h"
 #include "study/summary_table.h"
@@ -88,12 +90,28 @@ void CheckCsv(const std::string& text)
     }
 }
 
+// Whether a --vary line is a range of more values than a plan here takes:
+// reading it costs a string per value, and its values come from one loop.
+bool LongRange(const std::string& line)
+{
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos)
+        return false;
+    const std::vector<std::string> parts = SplitAt(std::string_view(line).substr(eq + 1), ':');
+    if (parts.size() != 3)
+        return false;
+    const auto start = ParseDouble(parts[0]), stop = ParseDouble(parts[1]), step = ParseDouble(parts[2]);
+    return start && stop && step && *step != 0 && std::fabs((*stop - *start) / *step) > kMaxPlannedCases;
+}
+
 // The plan of the --vary lines, or nothing when they are refused.
 bool PlanFrom(const std::string& lines, std::vector<SweepAxis>& axes, std::vector<SweepCase>& plan)
 {
     try {
         double count = 1;
         for (const std::string& line : SplitAt(lines, '\n')) {
+            if (LongRange(line))
+                return false;
             axes.push_back(ParseVary(line));
             if (axes.back().values.empty() || axes.back().values.size() > kMaxSweepCases)
                 Fail("a value list without values or with too many");
