@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 # Make's "Entering directory" lines tell a user nothing.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps configure build run test bench fuzz clean
+.PHONY: deps configure build run test bench fuzz sanitize clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -30,15 +30,36 @@ bench: deps
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench_*; do echo "== $$b"; $$b || exit 1; done
 
+# Two targets, each for FUZZ_SECONDS: the case-file loader, and the sweep's
+# text readers (--vary lists, summary rows, the case list and its row files).
+FUZZ_TARGETS = fuzz_case_file fuzz_sweep_text
+
 fuzz: deps
 	@CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWMERE_TESTS=OFF -DTALLOWMERE_FUZZ=ON \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined" >/dev/null
-	@cmake --build build-fuzz -j $(JOBS)
-	@mkdir -p build-fuzz/corpus
-	@# Seeds: the small ones kept in fuzz/corpus, and those too large to keep.
-	@cp fuzz/corpus/* build-fuzz/corpus/
+	@cmake --build build-fuzz -j $(JOBS) --target write_seed_corpus $(FUZZ_TARGETS)
+	@mkdir -p build-fuzz/corpus build-fuzz/corpus_sweep
+	@# Seeds: the generated ones kept in fuzz/corpus, those too large to keep,
+	@# and the best of earlier runs (fuzz/corpus_grown).
+	@cp fuzz/corpus/* fuzz/corpus_grown/* build-fuzz/corpus/
 	@build-fuzz/write_seed_corpus --all build-fuzz/corpus
+	@cp fuzz/corpus_sweep/* build-fuzz/corpus_sweep/
 	build-fuzz/fuzz_case_file -max_total_time=$${FUZZ_SECONDS:-300} build-fuzz/corpus
+	build-fuzz/fuzz_sweep_text -max_len=8192 -max_total_time=$${FUZZ_SECONDS:-300} build-fuzz/corpus_sweep
+
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a
+# build folder of its own. The first finding fails its test; leaks are
+# suppressed only where they lie in system libraries (tests/sanitizer/lsan.supp).
+SANITIZE_JOBS ?= 5
+SANITIZE_ENV = ASAN_OPTIONS=print_stacktrace=1:halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=print_stacktrace=1:suppressions=$(CURDIR)/tests/sanitizer/lsan.supp
+
+sanitize: deps
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWMERE_SANITIZE=ON >/dev/null
+	@echo "Building in build-asan/"
+	@cmake --build build-asan -j $(SANITIZE_JOBS)
+	@cd build-asan && $(SANITIZE_ENV) ctest --output-on-failure --progress -j $(SANITIZE_JOBS)
 
 clean:
-	rm -rf $(BUILD) build-bench build-fuzz
+	rm -rf $(BUILD) build-bench build-fuzz build-asan

@@ -10,7 +10,13 @@
 #include "view/view_resize.h"
 
 CFieldView::CFieldView() = default;
-CFieldView::~CFieldView() = default;
+// The view window is a child of its parent widget, which deletes its
+// children only after its own members, this one included, are gone: the
+// window points at m_view, so it goes first.
+CFieldView::~CFieldView()
+{
+    delete m_widget;
+}
 
 void CFieldView::Connect(CResources* res, CAParam* param, CAData* data, IUserMessage* messages)
 {
@@ -38,11 +44,12 @@ QSize CFieldView::MinimumWindowSize() const
 
 QWidget* CFieldView::Create(QWidget* parent, const QRect& rect)
 {
-    m_widget = new CViewWidget(m_view, parent);
-    m_widget->setObjectName(QStringLiteral("Output"));
-    m_widget->setWindowTitle(QStringLiteral("Output"));
-    m_widget->Create(Rect{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()});
-    return m_widget;
+    auto* widget = new CViewWidget(m_view, parent);
+    widget->setObjectName(QStringLiteral("Output"));
+    widget->setWindowTitle(QStringLiteral("Output"));
+    widget->Create(Rect{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()});
+    m_widget = widget;
+    return widget;
 }
 
 QWidget* CFieldView::Widget() const

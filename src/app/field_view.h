@@ -3,18 +3,18 @@
 // successful validation, recomputation, repaints, the run's start and end,
 // the presentation mode and printing. The view itself is CCurveWnd; this
 // holds it with its host window.
+#include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <QWidget>
 
 #include "view/curve_wnd.h"
 
 class CAParam;
 class CAData;
 class CResources;
-class CViewWidget;
 class IUserMessage;
 class QPrinter;
-class QWidget;
 
 class CFieldView {
 public:
@@ -65,5 +65,5 @@ private:
     CCurveWnd m_view;
     double m_ownScale = 1.0; // the scale of the screen's resolution
     CResources* m_res = nullptr;
-    CViewWidget* m_widget = nullptr;
+    QPointer<QWidget> m_widget; // the view window (a CViewWidget), null once deleted
 };

@@ -1,5 +1,6 @@
 #include "study/sweep_collect.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "study/slurm_script.h"
@@ -25,6 +26,10 @@ CollectedSweep CollectSweep(const std::string& folder)
     if (records.empty())
         throw StudyError(listPath + " is empty");
     const std::vector<std::string> columns = records.front();
+    // The rows are read by their case and status fields.
+    for (const char* needed : {"case", "status"})
+        if (std::find(columns.begin(), columns.end(), needed) == columns.end())
+            throw StudyError(listPath + " cannot be read: its first line has no " + needed + " column");
     std::vector<SweepCase> plan;
     for (size_t r = 1; r < records.size(); ++r)
         plan.push_back({static_cast<int>(r - 1), {}, records[r].empty() ? "" : records[r][0]});
