@@ -128,7 +128,8 @@ struct FastStepper::Impl {
     void FlushNear();
     // Whether the pending boundary can start the next pass: each slice has
     // a worker of its own (the slices wait for their neighbours), or there
-    // is only one.
+    // is only one. (Not before a Mur half step, whose planes keep their
+    // order.)
     bool NearWithPass() const { return pool.Count() > 0 || slices.size() == 1; }
     void SignalNear(int slice) const;
     bool AwaitNear(int slice, const std::atomic<bool>& stop) const;
@@ -615,7 +616,7 @@ void FastStepper::Impl::FlushNear()
 
 void FastStepper::Impl::HalfE(int n, float S, float C)
 {
-    nearFirst = nearPending == NearPending::H && NearWithPass();
+    nearFirst = nearPending == NearPending::H && NearWithPass() && !MurAt(n);
     if (nearFirst)
         ++nearPass;
     else
@@ -630,7 +631,7 @@ void FastStepper::Impl::HalfE(int n, float S, float C)
 
 void FastStepper::Impl::HalfH(int n)
 {
-    nearFirst = nearPending == NearPending::E && NearWithPass();
+    nearFirst = nearPending == NearPending::E && NearWithPass() && !MurAt(n);
     if (nearFirst)
         ++nearPass;
     else
