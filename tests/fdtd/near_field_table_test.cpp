@@ -1,6 +1,7 @@
 // The near-field boundary's tables and the set-up of an accurate run: every
 // tangential face value listed exactly once, no value reading another face
-// value (what lets both paths set them in any order), the reads on the plane
+// value (what lets both paths set them in any order), each run in increasing
+// x plane (what lets the fast path find a slice's values), the reads on the plane
 // next inward, the weights positive and at most λ^p, the memory figure that
 // of the table, and the step count and switch step of the set-up.
 #include <gtest/gtest.h>
@@ -143,6 +144,25 @@ TEST(NearFieldTable, ReadsThePlaneNextInwardOfTheFace)
                     ASSERT_EQ(Along(p, e.base + run.d1 + run.d2, axis), inner) << c.name << " run " << r;
                 }
             }
+        }
+    }
+}
+
+TEST(NearFieldTable, ListsTheValuesOfEachRunInIncreasingXPlane)
+{
+    // The fast path finds a slice's face values by plane with a binary
+    // search in each run, so a run out of plane order would leave values
+    // unset or set twice.
+    for (const TableCase& c : kTableCases) {
+        const CAParam p = TableParam(c);
+        const auto table = BuildNearFieldTable(p, 0);
+        for (const bool magnetic : {false, true}) {
+            const NearFieldValues& v = magnetic ? table->h : table->e;
+            for (size_t r = 0; r < v.runs.size(); ++r)
+                for (int64_t n = v.runs[r].begin + 1; n < v.runs[r].end; ++n)
+                    ASSERT_LE(Along(p, v.entries[static_cast<size_t>(n - 1)].target, 0),
+                              Along(p, v.entries[static_cast<size_t>(n)].target, 0))
+                        << c.name << (magnetic ? " H" : " E") << " run " << r;
         }
     }
 }

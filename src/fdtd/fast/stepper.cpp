@@ -28,12 +28,24 @@
 // of several half steps (stages) in one pass (SliceBlock, in the order block_schedule
 // gives), each plane operation waiting only for the planes it needs.
 //
-// An accurate run's steps with the near-field boundary go otherwise: the E
-// (or H) pass without a boundary, then the boundary in a pass of its own
-// (near_field_pass.h), since a face value reads the inner plane a few
-// planes off its own, in another slice. Such steps always take two passes
-// a step and a boundary pass after each; held half steps of one pass or of
-// a block are done so one by one, with the same cells.
+// An accurate run's steps with the near-field boundary go otherwise, since
+// a face value reads the inner plane a few planes off its own, in another
+// slice, and so only once the whole pass before is done: the E (or H) pass
+// without a boundary, and its boundary at the start of the next pass, each
+// slice the face values in its own planes (near_field_pass.h). So such a
+// step takes two passes, as its half steps one by one (held half steps of
+// one pass or of a block too), with the reference's cells:
+// - the face values read only inner values of their own field, which the
+//   pass they start does not write, and no face value reads another;
+// - in the H pass after the E boundary, H of plane p reads E of planes p
+//   and p + 1: a slice other than the last updates H of its highest plane
+//   last, once the slice above has said its E face values are set; in the
+//   E pass after the H boundary, E of plane q reads H of q and q − 1: a
+//   slice other than the first updates E of its lowest plane last, once the
+//   slice below has said so;
+// - a boundary not yet done when the cells are stored, or when a pass of
+//   another kind follows, gets a pass of its own first (shared out by the
+//   values' place in the table), as it does where there are no workers.
 #include "fdtd/fast/stepper.h"
 
 #include <algorithm>
@@ -109,9 +121,18 @@ struct FastStepper::Impl {
     void HalfH(int n);
     void PlaneE(int i, bool abc, const float* sourceValues);
     void PlaneH(int i, bool abc);
-    void SliceE(const SliceRange& r, const std::atomic<bool>& stop);
+    void SliceE(int slice, const SliceRange& r, const std::atomic<bool>& stop);
     void SliceHE(int slice, const SliceRange& r, const std::atomic<bool>& stop);
-    void SliceH(const SliceRange& r, const std::atomic<bool>& stop);
+    void SliceH(int slice, const SliceRange& r, const std::atomic<bool>& stop);
+    // The near-field boundary of the last half step, when not yet done.
+    void FlushNear();
+    // Whether the pending boundary can start the next pass: each slice has
+    // a worker of its own (the slices wait for their neighbours), or there
+    // is only one. (Not before a Mur half step, whose planes keep their
+    // order.)
+    bool NearWithPass() const { return pool.Count() > 0 || slices.size() == 1; }
+    void SignalNear(int slice) const;
+    bool AwaitNear(int slice, const std::atomic<bool>& stop) const;
     void SliceBlock(int slice, const SliceRange& r, const std::atomic<bool>& stop);
     bool AwaitPlanes(const BlockPiece& piece, bool magnetic, const std::atomic<bool>& stop, double& waited) const;
     void RunPass(Pass pass);
@@ -149,14 +170,24 @@ struct FastStepper::Impl {
     bool boundaryStep = false;
     bool boundaryStepH = false; // of the H half in a fused pass (H, then E)
 
+    // The near-field boundary of the last half step when it is still to be
+    // done (of E, or of H), and whether the pass being run does it first.
+    enum class NearPending { None, E, H };
+    NearPending nearPending = NearPending::None;
+    bool nearFirst = false;
+
     // Fused passes (H, then E): per slice, the number of the last fused pass
     // in which H of its highest plane is final (read by the next slice before
     // it updates E of its lowest plane). Sized by Start.
     struct alignas(64) EdgeReady {
-        std::atomic<int64_t> fusedPass{0};
+        std::atomic<int64_t> pass{0};
     };
     std::unique_ptr<EdgeReady[]> edgeReady = std::make_unique<EdgeReady[]>(1);
     int64_t fusedPass = 0;
+    // Passes that start with the near-field boundary: per slice the number
+    // of the last such pass in which its face values are set. Sized by Start.
+    std::unique_ptr<EdgeReady[]> nearReady = std::make_unique<EdgeReady[]>(1);
+    int64_t nearPass = 0;
 
     // Blocks: the stages of the block being run, and per node plane the
     // number of stages done since the stepper was made (every plane holds
@@ -331,22 +362,62 @@ void FastStepper::Impl::PlaneH(int i, bool abc)
     }
 }
 
-void FastStepper::Impl::SliceE(const SliceRange& r, const std::atomic<bool>& stop)
+void FastStepper::Impl::SignalNear(int slice) const
 {
-    for (int i = r.lo; i <= r.hi; ++i) {
+    nearReady[slice].pass.store(nearPass, std::memory_order_release);
+}
+
+// Waits until `slice` has set its face values in this pass; false when the
+// workers are being ended.
+bool FastStepper::Impl::AwaitNear(int slice, const std::atomic<bool>& stop) const
+{
+    for (int spins = 0; nearReady[slice].pass.load(std::memory_order_acquire) < nearPass; ++spins) {
+        if (stop.load(std::memory_order_relaxed))
+            return false;
+        if (spins < 4096)
+            CpuRelax();
+        else
+            std::this_thread::yield();
+    }
+    return true;
+}
+
+// With the H boundary first: the slice's H face values, then E of its
+// planes, the lowest (which reads H of the plane below) last.
+void FastStepper::Impl::SliceE(int slice, const SliceRange& r, const std::atomic<bool>& stop)
+{
+    const bool near = nearFirst;
+    if (near) {
+        nearField.ApplyPlanes(true, r.lo, r.hi, fields.lat.sx);
+        SignalNear(slice);
+    }
+    const bool lowestLast = near && r.lo > 0;
+    for (int i = lowestLast ? r.lo + 1 : r.lo; i <= r.hi; ++i) {
         PlaneE(i, boundaryStep, sourceValue);
         if (stop.load(std::memory_order_relaxed))
             return;
     }
+    if (lowestLast && AwaitNear(slice - 1, stop))
+        PlaneE(r.lo, boundaryStep, sourceValue);
 }
 
-void FastStepper::Impl::SliceH(const SliceRange& r, const std::atomic<bool>& stop)
+// With the E boundary first: the slice's E face values, then H of its
+// planes, the highest (which reads E of the plane above) last.
+void FastStepper::Impl::SliceH(int slice, const SliceRange& r, const std::atomic<bool>& stop)
 {
-    for (int i = r.lo; i <= r.hi; ++i) {
+    const bool near = nearFirst;
+    if (near) {
+        nearField.ApplyPlanes(false, r.lo, r.hi, fields.lat.sx);
+        SignalNear(slice);
+    }
+    const bool highestLast = near && r.hi < fields.lat.nx;
+    for (int i = r.lo; i <= (highestLast ? r.hi - 1 : r.hi); ++i) {
         PlaneH(i, boundaryStep);
         if (stop.load(std::memory_order_relaxed))
             return;
     }
+    if (highestLast && AwaitNear(slice + 1, stop))
+        PlaneH(r.hi, boundaryStep);
 }
 
 // H of step n and E of step n + 1 in one pass over the slice's planes, in
@@ -368,7 +439,7 @@ void FastStepper::Impl::SliceHE(int slice, const SliceRange& r, const std::atomi
     const bool abcH = boundaryStepH, abcE = boundaryStep;
     if (!last) {
         PlaneH(r.hi, abcH);
-        edgeReady[slice].fusedPass.store(fusedPass, std::memory_order_release);
+        edgeReady[slice].pass.store(fusedPass, std::memory_order_release);
     }
     int q = first ? r.lo : r.lo + 1; // the next E plane
     const int hEnd = last ? r.hi : r.hi - 1;
@@ -385,7 +456,7 @@ void FastStepper::Impl::SliceHE(int slice, const SliceRange& r, const std::atomi
         PlaneE(q, abcE, sourceValue);
     if (first)
         return;
-    for (int spins = 0; edgeReady[slice - 1].fusedPass.load(std::memory_order_acquire) < fusedPass; ++spins) {
+    for (int spins = 0; edgeReady[slice - 1].pass.load(std::memory_order_acquire) < fusedPass; ++spins) {
         if (stop.load(std::memory_order_relaxed))
             return; // the workers are being ended
         if (spins < 4096)
@@ -467,10 +538,10 @@ void FastStepper::Impl::Body(void* context, int slice, const std::atomic<bool>& 
         self->fields.StorePlanes(self->data, r.lo, r.hi, self->lastStore);
         break;
     case Pass::E:
-        self->SliceE(r, stop);
+        self->SliceE(slice, r, stop);
         break;
     case Pass::H:
-        self->SliceH(r, stop);
+        self->SliceH(slice, r, stop);
         break;
     case Pass::HE:
         self->SliceHE(slice, r, stop);
@@ -521,6 +592,8 @@ bool FastStepper::Start(int slices, const std::vector<int>& processors)
     d.balancing = true;
     d.edgeReady = std::make_unique<Impl::EdgeReady[]>(n);
     d.fusedPass = 0;
+    d.nearReady = std::make_unique<Impl::EdgeReady[]>(n);
+    d.nearPass = 0;
     d.PrepareBlocks(n);
     const int count = static_cast<int>(n);
     if (count > 1 && !d.pool.Start(count, processors, &Impl::Body, &d)) {
@@ -532,23 +605,42 @@ bool FastStepper::Start(int slices, const std::vector<int>& processors)
     return true;
 }
 
+void FastStepper::Impl::FlushNear()
+{
+    if (nearPending == NearPending::E)
+        RunPass(Pass::NearE);
+    else if (nearPending == NearPending::H)
+        RunPass(Pass::NearH);
+    nearPending = NearPending::None;
+}
+
 void FastStepper::Impl::HalfE(int n, float S, float C)
 {
+    nearFirst = nearPending == NearPending::H && NearWithPass() && !MurAt(n);
+    if (nearFirst)
+        ++nearPass;
+    else
+        FlushNear();
     boundaryStep = MurAt(n);
     SetSourceValues(S, C, sourceValue);
     RunPass(Pass::E);
+    nearFirst = false;
     Measure();
-    if (NearFieldAt(n))
-        RunPass(Pass::NearE);
+    nearPending = NearFieldAt(n) ? NearPending::E : NearPending::None;
 }
 
 void FastStepper::Impl::HalfH(int n)
 {
+    nearFirst = nearPending == NearPending::E && NearWithPass() && !MurAt(n);
+    if (nearFirst)
+        ++nearPass;
+    else
+        FlushNear();
     boundaryStep = MurAt(n);
     RunPass(Pass::H);
+    nearFirst = false;
     Measure();
-    if (NearFieldAt(n))
-        RunPass(Pass::NearH);
+    nearPending = NearFieldAt(n) ? NearPending::H : NearPending::None;
 }
 
 void FastStepper::StepE(int n, float S, float C)
@@ -576,6 +668,7 @@ void FastStepper::StepHE(int nH, float S, float C)
         d.Rebalance();
         return;
     }
+    d.FlushNear();
     d.boundaryStepH = nH > d.data.m_abcStart;
     d.boundaryStep = nH + 1 > d.data.m_abcStart;
     d.SetSourceValues(S, C, d.sourceValue);
@@ -611,6 +704,7 @@ void FastStepper::StepBlock(const FastHalfStep* stages, int count)
         }
         return;
     }
+    d.FlushNear();
     for (int s = 0; s < count; ++s) {
         Impl::BlockStage& stage = d.blockStages[s];
         stage.abc = stages[s].n > d.data.m_abcStart;
@@ -664,6 +758,7 @@ void FastStepper::StoreCells(bool last)
 {
     Impl& d = *m_impl;
     d.Load();
+    d.FlushNear();
     d.lastStore = last;
     if (d.pool.Count() > 0) {
         d.RunPass(Pass::Store);

@@ -46,7 +46,9 @@ public:
     // The E half of step n: when n > abcStart the face snapshot first, then
     // the E update, the twelve source components for S and C, and when
     // n > abcStart the E boundary (from the start step of the store's
-    // near-field table on, if it has one, the near-field boundary instead).
+    // near-field table on, if it has one, the near-field boundary instead:
+    // done at the start of the next step's pass, or before the cells are
+    // stored, with the same cells).
     void StepE(int n, float S, float C);
     // The H half of step n: the H update, then when n > abcStart the H
     // boundary (Mur, or the near-field boundary as for E).
