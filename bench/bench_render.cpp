@@ -1,6 +1,7 @@
 // Painting the field view of the default case (201 x 201 x 101 cells) with
 // Qt: each plane into the 700 x 748 image of the screen, one PDF page and
-// one SVG drawing, timed after the field and Recompute are done.
+// one SVG drawing, timed after the field and Recompute are done; then the
+// paint of each plane with the field map on, on the one core that paints.
 //
 //   bench_render [--steps N] [--repeat N]
 //
@@ -79,6 +80,14 @@ int main(int argc, char** argv)
         });
         std::printf("%s plane: view with Recompute %.1f ms; paint %.2f ms, PNG %.2f ms, SVG %.2f ms, PDF page %.2f ms\n",
                     names[plane], setup, image, png, svg, pdf);
+    }
+    // The field map samples |H| of the plane and fills the map at every paint.
+    param.m_fieldMap = 1;
+    for (int plane = 0; plane < 3; ++plane) {
+        param.m_viewPlane = plane;
+        COffscreenView view(param, data, false, Point{450, 300});
+        const double image = MillisecondsPer(repeat, [&] { view.Image(); });
+        std::printf("%s plane with the field map: paint %.2f ms\n", names[plane], image);
     }
     return 0;
 }

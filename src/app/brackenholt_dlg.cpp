@@ -235,6 +235,7 @@ void CBrackenholtDlg::ConnectCommands()
     on(Selector(kIdProfileMode), &QComboBox::activated, &CBrackenholtDlg::OnDisplayChanged);
     on(Selector(kIdAntennas), &QComboBox::activated, &CBrackenholtDlg::OnAntennasChanged);
     on(qobject_cast<QCheckBox*>(Control(kIdPresentation)), &QCheckBox::clicked, &CBrackenholtDlg::OnPresentation);
+    on(qobject_cast<QCheckBox*>(Control(kIdFieldMap)), &QCheckBox::clicked, &CBrackenholtDlg::OnFieldMap);
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, &CBrackenholtDlg::ShowAbout);
 }

@@ -107,6 +107,7 @@ private:
     void OnAntennasChanged();
     void OnRedraw();
     void OnPresentation();
+    void OnFieldMap();
     // Run control.
     void OnCalculate();
     void OnCancel();

@@ -51,6 +51,7 @@ bool CBrackenholtDlg::UpdateData(bool fromControls)
     auto text = [this](int id) { return Entry(id)->text().toStdString(); };
     auto setText = [this](int id, const std::string& s) { Entry(id)->setText(QString::fromStdString(s)); };
     auto* presentation = qobject_cast<QCheckBox*>(Control(kIdPresentation));
+    auto* fieldMap = qobject_cast<QCheckBox*>(Control(kIdFieldMap));
 
     if (!fromControls) {
         FormatLayerTexts(p);
@@ -76,6 +77,7 @@ bool CBrackenholtDlg::UpdateData(bool fromControls)
         WriteInt(kIdStep, m_engine.m_step);
         WriteInt(kIdStepCount, p.m_stepCount);
         presentation->setChecked(m_view.Presentation() != 0);
+        fieldMap->setChecked(p.m_fieldMap != 0);
         return true;
     }
 
@@ -105,6 +107,7 @@ bool CBrackenholtDlg::UpdateData(bool fromControls)
     p.m_profileMode = index(kIdProfileMode, p.m_profileMode);
     p.m_antennaChoice = index(kIdAntennas, p.m_antennaChoice);
     p.m_fieldAccuracy = index(kIdFieldAccuracy, p.m_fieldAccuracy);
+    p.m_fieldMap = fieldMap->isChecked() ? 1 : 0;
     ParseLayerTexts(p);
     // Bindings 31 to 35: the read-only displays and the check box. The step
     // display stands for the engine's counter, which only the run writes.
@@ -175,6 +178,14 @@ void CBrackenholtDlg::OnPresentation()
     else
         UpdateData(true);
     m_view.RecreateResources();
+}
+
+void CBrackenholtDlg::OnFieldMap()
+{
+    // A display choice the run does not read: taken at once, run or not,
+    // and shown without validating the entries again.
+    m_param.m_fieldMap = qobject_cast<QCheckBox*>(Control(kIdFieldMap))->isChecked() ? 1 : 0;
+    m_view.Repaint();
 }
 
 bool CBrackenholtDlg::RefuseWhileRunning()

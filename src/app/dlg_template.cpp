@@ -89,6 +89,7 @@ std::vector<TemplateControl> Build()
     add(kIdPrint, K::Button, 558, 432, 48, 14, "Print");
     add(kIdQuit, K::DefaultButton, 624, 432, 48, 14, "Quit");
     add(kIdPresentation, K::CheckBox, 558, 462, 100, 10, "  Presentation Mode");
+    add(kIdFieldMap, K::CheckBox, 558, 473, 100, 10, "  Field Map");
     // 476..486 below it is kept free for a second check box of the display.
 
     // Progress.

@@ -49,6 +49,7 @@ enum ControlId : int {
     kIdAntennas = 1100,
     kIdPresentation = 1103,
     kIdFieldAccuracy = 1104,
+    kIdFieldMap = 1105,
 };
 
 enum class ControlKind { Group, Label, Entry, Selector, Button, DefaultButton, CheckBox, Progress };

@@ -66,6 +66,8 @@ public:
     // How the run computes the field: 0 standard, 1 right up to the map's
     // edge (a boundary for the near field and a longer run).
     int32_t m_fieldAccuracy = 0;
+    // The colour map of |H| under the search paths: 0 off, 1 on.
+    int32_t m_fieldMap = 0;
     int32_t m_snowDepth = 0;
     int32_t m_surfaceHeight = 0;
     int32_t m_searchPlaneHeight = 0;

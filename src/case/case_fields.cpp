@@ -76,6 +76,7 @@ void WriteCaseFields(const CAParam& p, ICaseFieldSink& w)
     Input(w, p, &CAParam::m_profileMode);
     Input(w, p, &CAParam::m_antennaChoice);
     Input(w, p, &CAParam::m_fieldAccuracy);
+    Input(w, p, &CAParam::m_fieldMap);
     w.Int("snowDepth", p.m_snowDepth);
     w.Int("surfaceHeight", p.m_surfaceHeight);
     w.Int("searchPlaneHeight", p.m_searchPlaneHeight);

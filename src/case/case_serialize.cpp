@@ -6,8 +6,10 @@
 // The case record has two revisions. Revision 0 is the record of a standard
 // case, as it has always been written. Revision 1 is written only for a case
 // whose field accuracy is not the standard one, and adds that choice after
-// the last member of revision 0. A record of any other revision word is read
-// as revision 0, as it always was.
+// the last member of revision 0. Revision 2 is written only for a case that
+// shows the field map: revision 1's record and the field-map choice after
+// it. A record of any other revision word is read as revision 0, as it
+// always was.
 #include <cstdint>
 #include <utility>
 
@@ -17,6 +19,15 @@
 namespace {
 constexpr int32_t kStandardCaseRevision = 0;
 constexpr int32_t kFieldAccuracyCaseRevision = 1;
+constexpr int32_t kFieldMapCaseRevision = 2;
+
+// The oldest revision that holds every choice of the case.
+int32_t RevisionFor(const CAParam& p)
+{
+    if (p.m_fieldMap != 0)
+        return kFieldMapCaseRevision;
+    return p.m_fieldAccuracy != 0 ? kFieldAccuracyCaseRevision : kStandardCaseRevision;
+}
 } // namespace
 
 void CLayer::Serialize(Archive& ar)
@@ -58,7 +69,7 @@ void CAParam::Serialize(Archive& ar)
 {
     if (ar.IsStoring()) {
         // A standard case keeps the record it always had, byte for byte.
-        const int32_t revision = m_fieldAccuracy != 0 ? kFieldAccuracyCaseRevision : kStandardCaseRevision;
+        const int32_t revision = RevisionFor(*this);
         ar.WriteInt32(revision);
         ar.WriteString(m_fileName);
         ar.WriteInt32(m_stepCount);
@@ -82,8 +93,10 @@ void CAParam::Serialize(Archive& ar)
         ar.WriteInt32(m_antennaChoice);
         ar.WriteInt32(m_snowDepth);
         ar.WriteInt32(m_surfaceHeight);
-        if (revision == kFieldAccuracyCaseRevision)
+        if (revision >= kFieldAccuracyCaseRevision)
             ar.WriteInt32(m_fieldAccuracy);
+        if (revision == kFieldMapCaseRevision)
+            ar.WriteInt32(m_fieldMap);
         return;
     }
     CAParam param(*this);
@@ -111,6 +124,9 @@ void CAParam::Serialize(Archive& ar)
     param.m_snowDepth = ar.ReadInt32();
     param.m_surfaceHeight = ar.ReadInt32();
     // Read as it stands; validation refuses a value that is no choice.
-    param.m_fieldAccuracy = param.m_revision == kFieldAccuracyCaseRevision ? ar.ReadInt32() : 0;
+    const bool hasAccuracy =
+        param.m_revision == kFieldAccuracyCaseRevision || param.m_revision == kFieldMapCaseRevision;
+    param.m_fieldAccuracy = hasAccuracy ? ar.ReadInt32() : 0;
+    param.m_fieldMap = param.m_revision == kFieldMapCaseRevision ? ar.ReadInt32() : 0;
     *this = std::move(param);
 }

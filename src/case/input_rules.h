@@ -28,10 +28,13 @@ inline constexpr const char* kAntennaChoiceMeanings[] = {"three antennas", "two 
 // How the run computes the field: as it always has, or with a boundary for
 // the near field and a longer run, right up to the map's edge.
 inline constexpr const char* kFieldAccuracyMeanings[] = {"standard", "to the map's edge"};
+// The colour map of |H| under the search paths.
+inline constexpr const char* kFieldMapMeanings[] = {"off", "on"};
 inline constexpr int32_t kMaxViewPlane = static_cast<int32_t>(std::size(kViewPlaneMeanings)) - 1;
 inline constexpr int32_t kMaxProfileMode = static_cast<int32_t>(std::size(kProfileModeMeanings)) - 1;
 inline constexpr int32_t kMaxAntennaChoice = static_cast<int32_t>(std::size(kAntennaChoiceMeanings)) - 1;
 inline constexpr int32_t kMaxFieldAccuracy = static_cast<int32_t>(std::size(kFieldAccuracyMeanings)) - 1;
+inline constexpr int32_t kMaxFieldMap = static_cast<int32_t>(std::size(kFieldMapMeanings)) - 1;
 
 // The materials of a layer.
 inline constexpr float kMinMuR = 1.0f, kMaxMuR = 5.0f;
@@ -58,6 +61,7 @@ inline constexpr char kViewPlaneLabel[] = "View Plane";
 inline constexpr char kProfileModeLabel[] = "H Field Profile";
 inline constexpr char kAntennaChoiceLabel[] = "# of Rx Antennas";
 inline constexpr char kFieldAccuracyLabel[] = "Field Accuracy";
+inline constexpr char kFieldMapLabel[] = "Field Map";
 inline constexpr char kSoilDepthLabel[] = "soil layer depth";
 // The rules on the stack of the four lower layers name no single layer.
 inline constexpr char kSurfaceHeightLabel[] = "surface height";

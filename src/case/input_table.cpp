@@ -157,6 +157,8 @@ std::vector<InputSpec> BuildTable()
                          Meanings(kAntennaChoiceMeanings), kAntennaChoiceLabel));
     t.push_back(Selector("fieldAccuracy", &CAParam::m_fieldAccuracy, "how the run computes the field",
                          Meanings(kFieldAccuracyMeanings), kFieldAccuracyLabel));
+    t.push_back(Selector("fieldMap", &CAParam::m_fieldMap, "colour map of |H| under the search paths",
+                         Meanings(kFieldMapMeanings), kFieldMapLabel));
     for (int n = 0; n < kLayerCount; ++n)
         AddLayerInputs(t, n);
     return t;

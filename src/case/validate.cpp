@@ -259,5 +259,7 @@ bool Validate(CAParam& param, IUserMessage& messages)
     // The field-accuracy choice selects how the run computes.
     if (param.m_fieldAccuracy < 0 || param.m_fieldAccuracy > kMaxFieldAccuracy)
         return Fail(messages, Between(0, kFieldAccuracyLabel, kMaxFieldAccuracy));
+    if (param.m_fieldMap < 0 || param.m_fieldMap > kMaxFieldMap)
+        return Fail(messages, Between(0, kFieldMapLabel, kMaxFieldMap));
     return CheckMagneticConductivity(param, messages);
 }

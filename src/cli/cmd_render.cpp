@@ -23,7 +23,8 @@ CommandSpec RenderCommand()
             "output name ending in .pdf, it is one A4 portrait page at 300 dpi with the case's\n"
             "parameter block below the map. The profile mode and the antennas come from the case\n"
             "or from --set profileMode= and --set antennaChoice=. A case without a computed field\n"
-            "shows its layers and axes only. Needs no display.\n",
+            "shows its layers and axes only. --field-map draws |H| of the plane under the paths,\n"
+            "logarithmic, with its colour bar in A/m. Needs no display.\n",
             [](CLI::App& c, CliOptions& o) {
                 AddCaseArguments(c, o);
                 AddOutputOptions(c, o);
@@ -38,6 +39,8 @@ CommandSpec RenderCommand()
                     ->type_name("WxH")
                     ->each([](const std::string& v) { RenderArguments().size = v; });
                 c.add_flag("--print", RenderArguments().print, "print the view with its parameter block on a PDF page");
+                c.add_flag("--field-map", RenderArguments().fieldMap,
+                           "the colour map of |H| under the search paths (short for --set fieldMap=1)");
             },
             CmdRender};
 }

@@ -15,6 +15,7 @@ struct RenderOptions {
     std::optional<std::string> from; // "X,Y"
     bool presentation = false;
     bool print = false;
+    bool fieldMap = false; // --field-map
     std::optional<std::string> size; // "WxH"
 };
 RenderOptions& RenderArguments();

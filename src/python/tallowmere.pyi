@@ -66,6 +66,7 @@ class Case:
     profileMode: int
     antennaChoice: int
     fieldAccuracy: int
+    fieldMap: int
     Soil_depth: int
     Soil_muR: float
     Soil_epsR: float

@@ -1,6 +1,7 @@
 #include "qt/qpainter_draw_context.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPolygon>
 #include <QStringList>
@@ -80,6 +81,22 @@ void QPainterDrawContext::FillRect(const Rect& box, const DrawBrush& brush)
 {
     if (!brush.solid || box.Width() <= 0 || box.Height() <= 0) return;
     m_painter.fillRect(ToQRect(box), RealiseColour(brush.colour));
+}
+
+void QPainterDrawContext::DrawImage(const Rect& box, const Colour* pixels, int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0 || box.Width() <= 0 || box.Height() <= 0) return;
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int32_t y = 0; y < height; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const Colour* from = pixels + int64_t{y} * width;
+        for (int32_t x = 0; x < width; ++x) row[x] = qRgb(from[x].r, from[x].g, from[x].b);
+    }
+    // One view pixel stays one colour, on screen and when scaled on paper.
+    const bool smooth = m_painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    m_painter.drawImage(ToQRect(box), image);
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void QPainterDrawContext::DrawText(std::string_view text, const Rect& box, uint32_t flags)

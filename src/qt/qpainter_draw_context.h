@@ -20,6 +20,7 @@ public:
     void Arc(const Rect& box, Point start, Point end) override;
     void FillRect(const Rect& box, const DrawBrush& brush) override;
     void DrawText(std::string_view text, const Rect& box, uint32_t flags) override;
+    void DrawImage(const Rect& box, const Colour* pixels, int32_t width, int32_t height) override;
     void SetClipRect(const Rect& box) override;
     void ResetClip() override;
     void SetIsotropicMapping(int32_t windowExtent, Point viewportExtent, Point viewportOrigin) override;

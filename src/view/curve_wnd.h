@@ -11,6 +11,7 @@
 #include "geometry/wnd_par.h"
 #include "platform/geometry.h"
 #include "search/search_simulation.h"
+#include "view/field_map.h"
 
 class CAData;
 class CAParam;
@@ -21,6 +22,9 @@ class IViewHost;
 
 // What the map says while it shows no results because their field is gone.
 inline constexpr const char* kNoDataNotice = "No data available, please calculate.";
+// Width of the layer bands the field map leaves visible at either edge of
+// the side maps, in pixels at scale 1.
+inline constexpr int kFieldMapBandStrip = 10;
 
 class CCurveWnd {
 public:
@@ -130,6 +134,18 @@ public:
     void DrawChosenPath(DrawContext& dc);
     void DrawRing(DrawContext& dc);
     void DrawSource(DrawContext& dc);
+    // Halves of a path record, on the field map over a white outline.
+    void DrawPathHalves(DrawContext& dc, const PathRecord& record);
+
+    // --- Field map (draw_field_map.cpp) ---
+    // Whether the map of |H| is drawn: the case asks for it, and the field
+    // of the results shown is there and no run is writing it.
+    bool FieldMapShown() const;
+    // |H| of the plane in the colour scale over the current map (the side
+    // maps' band strips left out); notes the range and box for the bar.
+    void DrawFieldMap(DrawContext& dc, int plane);
+    // The colour bar of the field map drawn last, with its values in A/m.
+    void DrawColourBar(DrawContext& dc);
 
     // --- Profile and distance graphs (draw_profiles.cpp) ---
     void DrawProfiles(DrawContext& dc);
@@ -188,6 +204,9 @@ private:
     // Chooses the start point and searches from it.
     void ChooseStartPoint(Point point);
     bool m_runActive = false;
+    bool m_fieldMapDrawn = false;      // the map painted last has the field map under it
+    FieldMapRange m_fieldMapRange;     // its scale's range
+    Rect m_fieldMapBox;                // and where it lies
     bool m_resultsShown = false;       // a Recompute found a field and nothing has discarded it
     bool m_resultsDiscarded = false;   // the field of the results shown is gone
     bool m_pendingClear = false;       // a start-point clearing waits for the run's end

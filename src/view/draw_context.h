@@ -1,7 +1,7 @@
 #pragma once
 // The drawing surface the field view paints on: pens, brushes and fonts
 // selected and restored, lines, filled polygons, arcs, rectangle fills, text
-// in a box, clip rectangles and the isotropic mapping of printing.
+// in a box, images, clip rectangles and the isotropic mapping of printing.
 // Coordinates are logical units: client pixels on screen, the same values
 // scaled by the page mapping on paper.
 #include <cstdint>
@@ -110,6 +110,9 @@ public:
     // Text (UTF-8, lines split at '\n' unless single-line) in box, black on an
     // opaque white background behind each line.
     virtual void DrawText(std::string_view text, const Rect& box, uint32_t flags) = 0;
+    // An image of width x height pixels, row by row from the top, stretched
+    // over box (right and bottom exclusive) without smoothing.
+    virtual void DrawImage(const Rect& box, const Colour* pixels, int32_t width, int32_t height) = 0;
     // Drawing is limited to box until the clip is reset.
     virtual void SetClipRect(const Rect& box) = 0;
     virtual void ResetClip() = 0;

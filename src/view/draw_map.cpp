@@ -1,6 +1,8 @@
-// The plane map: layer bands or the air colour, the dotted grid, the two
-// axes through the source, the search plane line, the search paths, the
-// chosen path with its length, and the source.
+// The plane map: layer bands or the air colour, the field map when asked
+// for, the dotted grid, the two axes through the source, the search plane
+// line, the field map's colour bar, the search paths, the chosen path with
+// its length, and the source. On the field map the chosen path comes last,
+// above everything, and the paths have a white outline.
 #include <cmath>
 #include <cstdint>
 
@@ -31,6 +33,7 @@ const PenDesc& PathPenOf(const CResources& res, PathPen pen)
 
 void DrawHalves(DrawContext& dc, const PathRecord& record)
 {
+    // The record's points are clamped to its buffers.
     for (const HalfPath& half : record.half) {
         const int count = half.count < kMaxPathPoints ? half.count : kMaxPathPoints;
         if (count <= 0) continue;
@@ -64,6 +67,8 @@ void CCurveWnd::DrawMap(DrawContext& dc)
         }
     }
 
+    DrawFieldMap(dc, plane);
+
     DrawGrid(dc, map.rect, map.vAxis, map.hAxis, false);
     DrawVAxis(dc, map.rect, map.vAxis, false);
     DrawHAxis(dc, map.rect, map.hAxis, false);
@@ -74,6 +79,7 @@ void CCurveWnd::DrawMap(DrawContext& dc)
         dc.MoveTo({o.x, y});
         dc.LineTo({o.x + w, y});
     }
+    DrawColourBar(dc);
 
     if (!ShowsResults()) {
         // The paths and the ring came from a field that is gone.
@@ -81,10 +87,25 @@ void CCurveWnd::DrawMap(DrawContext& dc)
         DrawRing(dc);
     } else {
         for (int s = 0; s < kPathSlots; ++s) DrawPathRecord(dc, plane, s);
-        if (plane == kPlaneXY) DrawChosenPath(dc);
+        if (plane == kPlaneXY && !m_fieldMapDrawn) DrawChosenPath(dc);
     }
 
     DrawSource(dc);
+    const bool paths = ShowsResults() && !(plane == kPlaneXY && p.m_noSearchXY);
+    if (m_fieldMapDrawn && paths && plane == kPlaneXY) DrawChosenPath(dc);
+}
+
+void CCurveWnd::DrawPathHalves(DrawContext& dc, const PathRecord& record)
+{
+    if (m_fieldMapDrawn) {
+        DrawPen outline = dc.Pen();
+        outline.style = LineStyle::kSolid;
+        outline.width += 2;
+        outline.colour = {255, 255, 255};
+        ScopedPen white(dc, outline);
+        DrawHalves(dc, record);
+    }
+    DrawHalves(dc, record);
 }
 
 void CCurveWnd::DrawGrid(DrawContext& dc, const Rect& frame, const AxisData& vAxis,
@@ -218,7 +239,7 @@ void CCurveWnd::DrawPathRecord(DrawContext& dc, int plane, int slot)
     const PathRecord& record = Path(plane, slot);
     if (!record.shown) return;
     ScopedPen pen(dc, ToPen(PathPenOf(*m_res, record.pen)));
-    DrawHalves(dc, record);
+    DrawPathHalves(dc, record);
 }
 
 void CCurveWnd::DrawChosenPath(DrawContext& dc)
@@ -226,7 +247,7 @@ void CCurveWnd::DrawChosenPath(DrawContext& dc)
     if (!m_chosenPath.shown) return;
     ScopedPen pen(dc, ToPen(PathPenOf(*m_res, m_chosenPath.pen)));
     ScopedFont font(dc, ToFont(m_res->labelFont));
-    DrawHalves(dc, m_chosenPath);
+    DrawPathHalves(dc, m_chosenPath);
     dc.DrawText(FormatFixed(m_pathLength, 1) + " meters", ReadoutBox(m_startPoint), kTextLeft | kTextTop);
 }
 

@@ -113,7 +113,8 @@ TEST(CaseRecordAccuracy, RecordsOfEveryOtherRevisionReadAsStandard)
     const std::string standard = Record(stored);
     // Revision 0 as every earlier file has it, and words no program wrote:
     // they were read as revision 0 before the choice existed, and still are.
-    for (int32_t revision : {0, 2, 7, -1, INT32_MAX}) {
+    // (Revision 2 holds the field-map choice: case_record_field_map_test.)
+    for (int32_t revision : {0, 3, 7, -1, INT32_MAX}) {
         SCOPED_TRACE(revision);
         CAParam loaded;
         loaded.m_fieldAccuracy = 1; // what the case held before the load

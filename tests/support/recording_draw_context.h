@@ -9,7 +9,7 @@
 #include "view/draw_context.h"
 
 struct DrawOp {
-    enum Kind { kLine, kPolygon, kArc, kFill, kText, kClip, kResetClip, kMapping };
+    enum Kind { kLine, kPolygon, kArc, kFill, kText, kClip, kResetClip, kMapping, kImage };
     Kind kind = kLine;
     Point a{}, b{};             // line ends; arc start and end
     Rect box{};                 // arc, fill, text and clip boxes
@@ -20,6 +20,8 @@ struct DrawOp {
     DrawBrush brush{};
     DrawFont font{};
     int32_t windowExtent = 0;  // mapping
+    int32_t imageWidth = 0, imageHeight = 0;  // image
+    std::vector<Colour> pixels;               // image, row by row from the top
 };
 
 class RecordingDrawContext : public DrawContext {
@@ -53,6 +55,15 @@ public:
         op.text = std::string(text);
         op.box = box;
         op.flags = flags;
+        ops.push_back(op);
+    }
+    void DrawImage(const Rect& box, const Colour* pixels, int32_t width, int32_t height) override
+    {
+        DrawOp op = Make(DrawOp::kImage);
+        op.box = box;
+        op.imageWidth = width;
+        op.imageHeight = height;
+        op.pixels.assign(pixels, pixels + int64_t{width} * height);
         ops.push_back(op);
     }
     void SetClipRect(const Rect& box) override

@@ -180,6 +180,7 @@ int CmdRender(const CliOptions& given)
         if (plane < 0) throw CliFailure{kExitUsage, "--plane must be xy, xz or yz"};
         opts.sets.push_back("viewPlane=" + std::to_string(plane));
     }
+    if (render.fieldMap) opts.sets.push_back("fieldMap=1");
     const std::optional<Point> from = render.from ? std::optional<Point>(ParseFrom(*render.from)) : std::nullopt;
     const std::optional<ViewSize> size = render.size ? std::optional<ViewSize>(ParseSize(*render.size)) : std::nullopt;
     if (size && kind == ImageKind::kPdf)
