@@ -32,6 +32,10 @@ bench: deps
 
 # Two targets, each for FUZZ_SECONDS: the case-file loader, and the sweep's
 # text readers (--vary lists, summary rows, the case list and its row files).
+# The kept seeds beyond the generated ones are what a long run's corpus adds
+# in edges: `-merge=1 -use_counters=0 NEW RUN` with NEW holding the seeds
+# already kept (fuzz/corpus and the large generated ones, or
+# fuzz/corpus_sweep); keep the files the merge adds, each under 64 KiB.
 FUZZ_TARGETS = fuzz_case_file fuzz_sweep_text
 
 fuzz: deps
