@@ -55,6 +55,11 @@ fuzz: deps
 # build folder of its own. The first finding fails its test; leaks are
 # suppressed only where they lie in system libraries (tests/sanitizer/lsan.supp).
 SANITIZE_JOBS ?= 5
+# Left out there: the address-space limit checks (the sanitizer's shadow
+# memory takes terabytes of address space, so no RLIMIT_AS test can hold)
+# and the Python module (an instrumented extension cannot load into the
+# system's uninstrumented interpreter).
+SANITIZE_EXCLUDE = AddressRoomIsTheLimitLessWhatIsMapped|AddressSpaceLimit|^Python\.
 SANITIZE_ENV = ASAN_OPTIONS=print_stacktrace=1:halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=print_stacktrace=1:suppressions=$(CURDIR)/tests/sanitizer/lsan.supp
@@ -63,7 +68,7 @@ sanitize: deps
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWMERE_SANITIZE=ON >/dev/null
 	@echo "Building in build-asan/"
 	@cmake --build build-asan -j $(SANITIZE_JOBS)
-	@cd build-asan && $(SANITIZE_ENV) ctest --output-on-failure --progress -j $(SANITIZE_JOBS)
+	@cd build-asan && $(SANITIZE_ENV) ctest --output-on-failure --progress -j $(SANITIZE_JOBS) -E '$(SANITIZE_EXCLUDE)'
 
 clean:
 	rm -rf $(BUILD) build-bench build-fuzz build-asan
