@@ -188,10 +188,10 @@ void BindCase(py::module_& m)
 
     // Every input as a property named as in Python: inclination, Snow0_muR.
     for (const InputSpec& in : Inputs()) {
-        const InputSpec* spec = &in;
+        const InputSpec* row = &in;
         cls.def_property(
-            AttributeName(in).c_str(), [spec](const CPyCase& c) { return InputValue(*spec, c.m_param); },
-            [spec](CPyCase& c, const py::object& v) { SetInput(*spec, c.m_param, v); }, InputDoc(in).c_str());
+            AttributeName(in).c_str(), [row](const CPyCase& c) { return InputValue(*row, c.m_param); },
+            [row](CPyCase& c, const py::object& v) { SetInput(*row, c.m_param, v); }, InputDoc(in).c_str());
     }
 
     py::class_<CPyLayers>(m, "Layers", "The layers of a case, by key (Soil, Snow0, Snow1, Snow2, Air) or index.")
