@@ -8,10 +8,13 @@
 #include <string>
 
 #include "case/aparam.h"
+#include "case/case_record_support.h"
 #include "case/layer_text.h"
 #include "platform/archive.h"
 #include "platform/memory_stream.h"
 #include "support/small_case.h"
+
+using namespace case_record;
 
 namespace {
 CAParam StoredCase(int32_t fieldAccuracy, int32_t fieldMap)
@@ -26,39 +29,6 @@ CAParam StoredCase(int32_t fieldAccuracy, int32_t fieldMap)
     return p;
 }
 
-std::string Record(CAParam param)
-{
-    MemorySink sink;
-    Archive ar(sink);
-    param.Serialize(ar);
-    ar.Close();
-    return sink.m_bytes;
-}
-
-bool Load(const std::string& bytes, CAParam& target)
-{
-    MemorySource source(bytes.data(), bytes.size());
-    Archive ar(source);
-    try {
-        target.Serialize(ar);
-    } catch (const ArchiveError&) {
-        return false;
-    }
-    return true;
-}
-
-std::string Int32(int32_t v)
-{
-    const uint32_t u = static_cast<uint32_t>(v);
-    const char bytes[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-                           static_cast<char>((u >> 16) & 0xFF), static_cast<char>(u >> 24)};
-    return std::string(bytes, 4);
-}
-
-std::string WithRevision(std::string record, int32_t revision)
-{
-    return record.replace(0, 4, Int32(revision));
-}
 } // namespace
 
 TEST(CaseRecordFieldMap, MapOffWritesTheRecordOfTheAccuracyChoiceAlone)
