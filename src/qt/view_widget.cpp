@@ -106,9 +106,9 @@ void CViewWidget::paintEvent(QPaintEvent* event)
     painter.setClipRegion(event->region().intersected(view));
     painter.translate(m_origin);
     // The text keeps its size to the frames: the screen's at the view's own
-    // scale, larger in a larger window.
+    // scale, larger in a larger window, never below the least readable size.
     const double ownScale = CWndPar::ScaleForDpi(static_cast<int>(logicalDpiX()));
-    QPainterDrawContext dc(painter, FontDpiAt(logicalDpiY(), m_view.m_par.scale, ownScale));
+    QPainterDrawContext dc(painter, FontDpiAt(logicalDpiY(), m_view.m_par.scale, ownScale, kMinTextFraction));
     m_view.OnPaint(dc);
 }
 
