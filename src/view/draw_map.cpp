@@ -47,6 +47,9 @@ void DrawHalves(DrawContext& dc, const PathRecord& record)
 void CCurveWnd::DrawMap(DrawContext& dc)
 {
     const int plane = DrawnPlane();
+    // A family left out when the frames last changed is traced when its
+    // plane is first shown in them.
+    if (!m_runActive && ShowsResults()) m_search.TraceWhenStale(plane, Inputs());
     SelectPlane(plane);
     const MapFrame& map = *m_curMap;
     const Point o = map.origin;
