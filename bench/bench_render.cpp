@@ -1,7 +1,8 @@
 // Painting the field view of the default case (201 x 201 x 101 cells) with
 // Qt: each plane into the 700 x 748 image of the screen, one PDF page and
 // one SVG drawing, timed after the field and Recompute are done; then the
-// paint of each plane with the field map on, on the one core that paints.
+// paint of each plane with the field map on, on the one core that paints,
+// and a resize of the view to a new scale with and without its paint.
 //
 //   bench_render [--steps N] [--repeat N]
 //
@@ -22,6 +23,7 @@
 #include "platform/notify.h"
 #include "platform/user_message.h"
 #include "qt/view_render.h"
+#include "view/view_resize.h"
 #include "bench_support.h"
 
 namespace {
@@ -88,6 +90,22 @@ int main(int argc, char** argv)
         COffscreenView view(param, data, false, Point{450, 300});
         const double image = MillisecondsPer(repeat, [&] { view.Image(); });
         std::printf("%s plane with the field map: paint %.2f ms\n", names[plane], image);
+    }
+    // A window resized to a new scale and back, as a drag of its edge does:
+    // the layout, the profiles and the paths again, alone and with the paint
+    // that follows.
+    param.m_fieldMap = 0;
+    for (int plane = 0; plane < 3; ++plane) {
+        param.m_viewPlane = plane;
+        COffscreenView view(param, data, false, Point{450, 300});
+        int flip = 0;
+        const double resize = MillisecondsPer(repeat, [&] { ScaleView(view.View(), ++flip % 2 ? 1.25 : 1.0); });
+        const double resizePaint = MillisecondsPer(repeat, [&] {
+            ScaleView(view.View(), ++flip % 2 ? 1.25 : 1.0);
+            view.Image();
+        });
+        std::printf("%s plane resized to a new scale: %.3f ms; with the paint after it %.2f ms\n", names[plane],
+                    resize, resizePaint);
     }
     return 0;
 }

@@ -32,6 +32,11 @@ constexpr const char* kAboutEntry = "&About Brackenholt...";
 // The least room kept between two controls that close on each other when
 // the dialog is made smaller, in dialog units.
 constexpr int kControlGapDu = 4;
+// Of the margins left of and above the view and the controls, what a dialog
+// narrower or lower than the template gives up before the view shrinks, in
+// dialog units: the rest is as wide as the gap between two groups.
+constexpr int kMarginGivenUpXDu = 16;
+constexpr int kMarginGivenUpYDu = 12;
 // The window manager's frame and title bar around the dialog, not known
 // before it is shown: the room Qt's dialogs allow for them too.
 constexpr QSize kFrameAllowance(10, 40);
@@ -179,7 +184,8 @@ void CBrackenholtDlg::FitToScreen(const std::optional<QRect>& availableArea)
     m_placedWidgets.push_back(view);
     m_placedRects.push_back(AnchoredRect{view->geometry(), ControlAnchor::kFill});
     const QSize gap = MapDialogRect(du, 0, 0, kControlGapDu, kControlGapDu).size();
-    setMinimumSize(m_templateSize + MinimumGrowth(m_placedRects, gap, m_view.MinimumWindowSize()));
+    m_marginGivenUp = MapDialogRect(du, 0, 0, kMarginGivenUpXDu, kMarginGivenUpYDu).size();
+    setMinimumSize(m_templateSize + MinimumGrowth(m_placedRects, gap, m_view.MinimumWindowSize(), m_marginGivenUp));
     const QScreen* s = screen();
     const QRect area = availableArea ? *availableArea : s ? s->availableGeometry() : QRect(QPoint(), m_templateSize);
     resize(StartSize(m_templateSize, minimumSize(), area.size() - kFrameAllowance));
@@ -192,7 +198,8 @@ void CBrackenholtDlg::PlaceControls()
         return; // still being built
     const QSize grow = size() - m_templateSize;
     for (size_t n = 0; n < m_placedWidgets.size(); ++n)
-        m_placedWidgets[n]->setGeometry(PlaceAnchored(m_placedRects[n].base, m_placedRects[n].anchor, grow));
+        m_placedWidgets[n]->setGeometry(
+            PlaceAnchored(m_placedRects[n].base, m_placedRects[n].anchor, grow, m_marginGivenUp));
 }
 
 void CBrackenholtDlg::resizeEvent(QResizeEvent* event)

@@ -149,4 +149,6 @@ private:
     std::vector<QWidget*> m_placedWidgets;
     std::vector<AnchoredRect> m_placedRects;
     QSize m_templateSize;
+    // The part of the left and top margins a smaller dialog gives up.
+    QSize m_marginGivenUp;
 };

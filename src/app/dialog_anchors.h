@@ -15,13 +15,17 @@ struct AnchoredRect {
 };
 
 // `base` in a dialog `grow` pixels wider and taller (negative: narrower,
-// lower) than the template's size.
-QRect PlaceAnchored(const QRect& base, ControlAnchor anchor, QSize grow);
+// lower) than the template's size. A dialog narrower (lower) than the
+// template gives up its left (top) margin first, up to `margin` pixels: what
+// keeps to the left (top) edge moves toward it by that much, and the view
+// (kFill) keeps its size until the margin is used up.
+QRect PlaceAnchored(const QRect& base, ControlAnchor anchor, QSize grow, QSize margin = QSize());
 
 // The smallest growth (zero or negative) at which every two controls that
 // move against each other keep at least `gap` between them, and every
-// kFill rectangle keeps at least `minFill`.
-QSize MinimumGrowth(const std::vector<AnchoredRect>& controls, QSize gap, QSize minFill);
+// kFill rectangle keeps at least `minFill`, with the margins that
+// PlaceAnchored gives up.
+QSize MinimumGrowth(const std::vector<AnchoredRect>& controls, QSize gap, QSize minFill, QSize margin = QSize());
 
 // The size to open at: the template's size `full` where it fits the
 // `available` room, else as much of it as fits, but never below `minimum`.

@@ -57,9 +57,10 @@ public:
 
     CCurveWnd& View() { return m_view; }
 
-    // The smallest view, as a part of the one the screen's resolution gives:
-    // its text (which shrinks with it) stays readable.
-    static constexpr double kMinViewFraction = 0.65;
+    // The smallest view, as a part of the one the screen's resolution gives,
+    // so that the dialog fits a screen of 768 lines: its text shrinks with
+    // the frames only down to kMinTextFraction and stays readable.
+    static constexpr double kMinViewFraction = 0.5;
 
 private:
     CCurveWnd m_view;

@@ -28,9 +28,10 @@ double FitScale(int width, int height)
     return static_cast<double>(std::max(step, minStep)) / kScaleSteps;
 }
 
-int FontDpiAt(int screenDpi, double scale, double ownScale)
+int FontDpiAt(int screenDpi, double scale, double ownScale, double leastFraction)
 {
     if (scale == ownScale || ownScale <= 0)
         return screenDpi;
+    scale = std::max(scale, ownScale * leastFraction);
     return std::max(1, Nearest(screenDpi * scale / ownScale));
 }

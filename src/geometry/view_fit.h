@@ -30,5 +30,11 @@ double FitScale(int width, int height);
 // The resolution the view's fonts are sized for when it is drawn at `scale`
 // on a screen of `screenDpi` whose own scale is `ownScale`: the text grows
 // and shrinks with the frames it labels, and is the screen's at the own
-// scale.
-int FontDpiAt(int screenDpi, double scale, double ownScale);
+// scale. Below `leastFraction` of the own scale the text keeps the size it
+// has there, so that frames shrunk further stay readable.
+int FontDpiAt(int screenDpi, double scale, double ownScale, double leastFraction = 0.0);
+
+// The smallest text of the view in a window: that of the frames at this part
+// of the screen's own scale (labels of about 7 pixels at 96 dpi). A window
+// may shrink the frames below it; their text stays at this size.
+inline constexpr double kMinTextFraction = 0.65;

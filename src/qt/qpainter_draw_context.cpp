@@ -99,8 +99,39 @@ void QPainterDrawContext::DrawImage(const Rect& box, const Colour* pixels, int32
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
-void QPainterDrawContext::DrawText(std::string_view text, const Rect& box, uint32_t flags)
+void QPainterDrawContext::SetTextGrowth(double factor)
 {
+    m_textGrowth = factor > 1.0 ? factor : 1.0;
+}
+
+namespace {
+// `box` grown by `factor` about the edge or centre its text keeps to.
+Rect GrownTextBox(const Rect& box, uint32_t flags, double factor)
+{
+    const int dw = static_cast<int>(std::ceil(box.Width() * (factor - 1.0)));
+    const int dh = static_cast<int>(std::ceil(box.Height() * (factor - 1.0)));
+    Rect r = box;
+    if (flags & kTextCenter) {
+        r.left -= dw / 2;
+        r.right += dw - dw / 2;
+    } else if (flags & kTextRight) {
+        r.left -= dw;
+    } else {
+        r.right += dw;
+    }
+    if ((flags & kTextSingleLine) && (flags & kTextVCenter)) {
+        r.top -= dh / 2;
+        r.bottom += dh - dh / 2;
+    } else {
+        r.bottom += dh;
+    }
+    return r;
+}
+} // namespace
+
+void QPainterDrawContext::DrawText(std::string_view text, const Rect& given, uint32_t flags)
+{
+    const Rect box = m_textGrowth > 1.0 ? GrownTextBox(given, flags, m_textGrowth) : given;
     const QString all = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     QStringList lines;
     if (flags & kTextSingleLine) {

@@ -25,6 +25,12 @@ public:
     void ResetClip() override;
     void SetIsotropicMapping(int32_t windowExtent, Point viewportExtent, Point viewportOrigin) override;
 
+    // Text larger than the frames it labels (the view's least text size in a
+    // window whose frames are smaller still): each text box grows by
+    // `factor` (at least 1) about the edge or centre its text is aligned to,
+    // so that the text is not clipped.
+    void SetTextGrowth(double factor);
+
 protected:
     void DrawLine(Point from, Point to) override;
     void ApplyPen() override;
@@ -38,4 +44,5 @@ private:
     QTransform m_baseTransform;  // the painter's transform before any mapping
     bool m_baseClipping;
     QRegion m_baseClip;          // the painter's clip when the surface was made
+    double m_textGrowth = 1.0;
 };

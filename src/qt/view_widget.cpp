@@ -1,6 +1,7 @@
 #include "qt/view_widget.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -70,9 +71,22 @@ void CViewWidget::Invalidate(bool)
     update(contentsRect());
 }
 
+double CViewWidget::TextGrowth() const
+{
+    const double ownScale = CWndPar::ScaleForDpi(static_cast<int>(logicalDpiX()));
+    const int dpi = static_cast<int>(logicalDpiY());
+    return static_cast<double>(FontDpiAt(dpi, m_view.m_par.scale, ownScale, kMinTextFraction)) /
+           FontDpiAt(dpi, m_view.m_par.scale, ownScale);
+}
+
 void CViewWidget::InvalidateRect(const Rect& box, bool)
 {
+    // A read-out's text may reach past its box by as much as it has grown.
+    const double grow = TextGrowth() - 1.0;
+    const int dx = static_cast<int>(std::ceil(box.Width() * grow));
+    const int dy = static_cast<int>(std::ceil(box.Height() * grow));
     const QRect r = QRect(box.left, box.top, box.Width(), box.Height())
+                        .adjusted(-dx, -dy, dx, dy)
                         .translated(m_origin)
                         .intersected(ViewRect())
                         .intersected(contentsRect());
@@ -106,9 +120,11 @@ void CViewWidget::paintEvent(QPaintEvent* event)
     painter.setClipRegion(event->region().intersected(view));
     painter.translate(m_origin);
     // The text keeps its size to the frames: the screen's at the view's own
-    // scale, larger in a larger window.
+    // scale, larger in a larger window, never below the least readable size.
     const double ownScale = CWndPar::ScaleForDpi(static_cast<int>(logicalDpiX()));
-    QPainterDrawContext dc(painter, FontDpiAt(logicalDpiY(), m_view.m_par.scale, ownScale));
+    QPainterDrawContext dc(painter, FontDpiAt(logicalDpiY(), m_view.m_par.scale, ownScale, kMinTextFraction));
+    // Frames below the least text size: the text boxes grow with the text.
+    dc.SetTextGrowth(TextGrowth());
     m_view.OnPaint(dc);
 }
 

@@ -56,6 +56,8 @@ private:
     void FitView();
     // The view's client rectangle in widget pixels.
     QRect ViewRect() const;
+    // How much larger than its frames the view's text is drawn (1: as large).
+    double TextGrowth() const;
 
     CCurveWnd& m_view;
     QRegion m_pending;  // widget pixels marked for repainting, not painted yet

@@ -35,8 +35,10 @@ CSearch CSearchSimulation::Search(const SearchInputs& in)
 void CSearchSimulation::TraceFamilies(const SearchInputs& in)
 {
     CSearch search = Search(in);
-    for (int plane : {kPlaneXY, kPlaneXZ, kPlaneYZ})
+    for (int plane : {kPlaneXY, kPlaneXZ, kPlaneYZ}) {
         search.TraceFieldLines(plane);
+        m_stale[plane] = false;
+    }
 }
 
 void CSearchSimulation::SearchChosenPoint(const SearchInputs& in)
@@ -50,13 +52,47 @@ bool CSearchSimulation::Recompute(const SearchInputs& in)
         return false;
     m_chosenPath.shown = false;
     TraceFamilies(in);
+    SearchChosenPointAgain(in);
+    return true;
+}
+
+bool CSearchSimulation::RecomputeFor(int plane, const SearchInputs& in)
+{
+    if (plane < 0 || plane >= kPlaneCount)
+        return Recompute(in);
+    if (!HasData(in))
+        return false;
+    m_chosenPath.shown = false;
+    for (int other = 0; other < kPlaneCount; ++other) {
+        if (other == plane)
+            continue;
+        for (PathRecord& rec : (*m_paths)[other])
+            rec.shown = false;
+        m_stale[other] = true;
+    }
+    Search(in).TraceFieldLines(plane);
+    m_stale[plane] = false;
+    SearchChosenPointAgain(in);
+    return true;
+}
+
+bool CSearchSimulation::TraceWhenStale(int plane, const SearchInputs& in)
+{
+    if (!Stale(plane) || !HasData(in))
+        return false;
+    Search(in).TraceFieldLines(plane);
+    m_stale[plane] = false;
+    return true;
+}
+
+void CSearchSimulation::SearchChosenPointAgain(const SearchInputs& in)
+{
     if (m_startSet)
         SearchChosenPoint(in);
     // A chosen-point search that keeps no sense hides its path; the curve of
     // an earlier search (or the view's placeholder count) must go with it.
     if (!m_chosenPath.shown)
         m_distanceCurve.shown = false;
-    return true;
 }
 
 void CSearchSimulation::SearchFrom(Point start, const SearchInputs& in)

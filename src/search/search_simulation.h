@@ -73,9 +73,23 @@ public:
     // is set; the distance curve is hidden with a chosen path that is not
     // kept. False, and nothing changed, without HasData.
     bool Recompute(const SearchInputs& in);
+    // The same with the family of `plane` alone: the other planes' families
+    // are hidden and left to TraceWhenStale, so that new frames cost only
+    // the plane drawn in them.
+    bool RecomputeFor(int plane, const SearchInputs& in);
+    // Traces the family of `plane` when RecomputeFor left it out, as
+    // Recompute would have traced it; true when it did.
+    bool TraceWhenStale(int plane, const SearchInputs& in);
+    // Whether the family of `plane` waits for TraceWhenStale.
+    bool Stale(int plane) const { return plane >= 0 && plane < kPlaneCount && m_stale[plane]; }
     // What a right click in the x-y map does: `start` becomes the start
     // point and is searched from.
     void SearchFrom(Point start, const SearchInputs& in);
     // No start point: no chosen path, no distance curve.
     void ClearStartPoint();
+
+private:
+    // The chosen-point search again after the families were traced.
+    void SearchChosenPointAgain(const SearchInputs& in);
+    bool m_stale[kPlaneCount] = {}; // the plane's family is not traced in the frames
 };

@@ -13,6 +13,9 @@
 #include "search/search_simulation.h"
 #include "view/field_map.h"
 
+#include <optional>
+#include <vector>
+
 class CAData;
 class CAParam;
 class DrawContext;
@@ -25,6 +28,8 @@ inline constexpr const char* kNoDataNotice = "No data available, please calculat
 // Width of the layer bands the field map leaves visible at either edge of
 // the side maps, in pixels at scale 1.
 inline constexpr int kFieldMapBandStrip = 10;
+// How much wider than a family line the chosen path is drawn on the field map.
+inline constexpr int kChosenPathExtraWidth = 2;
 
 class CCurveWnd {
 public:
@@ -146,6 +151,16 @@ public:
     void DrawFieldMap(DrawContext& dc, int plane);
     // The colour bar of the field map drawn last, with its values in A/m.
     void DrawColourBar(DrawContext& dc);
+    // The rows the current map's horizontal axis takes with its name and
+    // tick labels, which the colour bar's labels keep clear of.
+    struct AxisBand {
+        int top = 0, bottom = 0;
+    };
+    AxisBand HorizontalAxisBand() const;
+    // The top of the colour bar's label for a mark at row `y`: at the mark,
+    // or the nearest row clear of the axis band and of the labels `placed`
+    // already; none when no such row lies within the map near the mark.
+    std::optional<int> LabelTop(int y, const AxisBand& axis, const std::vector<Rect>& placed) const;
 
     // --- Profile and distance graphs (draw_profiles.cpp) ---
     void DrawProfiles(DrawContext& dc);

@@ -1,6 +1,8 @@
 // The field map under the search paths: |H| of the plane shown in the
 // colour scale, and its colour bar with the decades in A/m along the map's
 // right edge. The side maps keep a strip of their layer bands at either edge.
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,42 @@ void CCurveWnd::DrawFieldMap(DrawContext& dc, int plane)
     m_fieldMapBox = box;
 }
 
+CCurveWnd::AxisBand CCurveWnd::HorizontalAxisBand() const
+{
+    // The axis name stands above the line, the tick labels below it.
+    const int y = m_curMap->hAxis.anchor.y;
+    return {y - m_par.axisOverhang - m_par.labelHalfHeight,
+            y + m_par.labelStep - m_par.arrowHalf + m_par.labelHalfHeight};
+}
+
+std::optional<int> CCurveWnd::LabelTop(int y, const AxisBand& axis, const std::vector<Rect>& placed) const
+{
+    const int half = m_par.labelHalfHeight;
+    auto free = [&](int top) {
+        if (top < m_fieldMapBox.top || top + 2 * half > m_fieldMapBox.bottom) return false;
+        if (top < axis.bottom && axis.top < top + 2 * half) return false;
+        for (const Rect& r : placed)
+            if (top < r.bottom && r.top < top + 2 * half) return false;
+        return true;
+    };
+    // At its mark, else the nearest free row beside the axis band or beside
+    // a label already placed, no further off than it takes to step over the
+    // band.
+    std::vector<int> tops{y - half, axis.top - 2 * half, axis.bottom};
+    for (const Rect& r : placed) {
+        tops.push_back(r.top - 2 * half);
+        tops.push_back(r.bottom);
+    }
+    const int reach = axis.bottom - axis.top + 2 * half;
+    std::optional<int> best;
+    for (int top : tops) {
+        const int off = std::abs(top - (y - half));
+        if (off > reach || !free(top)) continue;
+        if (!best || off < std::abs(*best - (y - half))) best = top;
+    }
+    return best;
+}
+
 void CCurveWnd::DrawColourBar(DrawContext& dc)
 {
     if (!m_fieldMapDrawn) return;
@@ -94,14 +132,19 @@ void CCurveWnd::DrawColourBar(DrawContext& dc)
     ScopedFont font(dc, ToFont(m_res->labelFont));
     const int textRight = bar.left - q.arrowHalf - 2;
     const int textWidth = 2 * q.labelHalfWidth + Nearest(12 * q.scale);
+    const AxisBand axis = HorizontalAxisBand();
+    const Rect unitBox{bar.right - textWidth, top - 2 * q.labelHalfHeight - 2, bar.right, top - 2};
+    std::vector<Rect> labels{unitBox};
     for (double mark : ColourBarMarks(range)) {
         const double t = (mark - range.lowLog) / (range.highLog - range.lowLog);
         const int y = bar.bottom - Nearest(t * height);
         dc.MoveTo({bar.left - q.arrowHalf, y});
         dc.LineTo({bar.left, y});
-        dc.DrawText(ColourBarLabel(mark), {textRight - textWidth, y - q.labelHalfHeight, textRight, y + q.labelHalfHeight},
-                    kTextRight | kTextVCenter | kTextSingleLine);
+        const std::optional<int> top = LabelTop(y, axis, labels);
+        if (!top) continue;
+        const Rect box{textRight - textWidth, *top, textRight, *top + 2 * q.labelHalfHeight};
+        labels.push_back(box);
+        dc.DrawText(ColourBarLabel(mark), box, kTextRight | kTextVCenter | kTextSingleLine);
     }
-    dc.DrawText("A/m", {bar.right - textWidth, top - 2 * q.labelHalfHeight - 2, bar.right, top - 2},
-                kTextRight | kTextVCenter | kTextSingleLine);
+    dc.DrawText("A/m", unitBox, kTextRight | kTextVCenter | kTextSingleLine);
 }

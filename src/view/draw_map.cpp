@@ -47,6 +47,9 @@ void DrawHalves(DrawContext& dc, const PathRecord& record)
 void CCurveWnd::DrawMap(DrawContext& dc)
 {
     const int plane = DrawnPlane();
+    // A family left out when the frames last changed is traced when its
+    // plane is first shown in them.
+    if (!m_runActive && ShowsResults()) m_search.TraceWhenStale(plane, Inputs());
     SelectPlane(plane);
     const MapFrame& map = *m_curMap;
     const Point o = map.origin;
@@ -247,7 +250,26 @@ void CCurveWnd::DrawChosenPath(DrawContext& dc)
     if (!m_chosenPath.shown) return;
     ScopedPen pen(dc, ToPen(PathPenOf(*m_res, m_chosenPath.pen)));
     ScopedFont font(dc, ToFont(m_res->labelFont));
-    DrawPathHalves(dc, m_chosenPath);
+    if (m_fieldMapDrawn) {
+        // Over the colours and the outlined families the chosen path is
+        // wider, in a dark outline inside a white one, so that it stands out
+        // on every part of the scale and above every family line.
+        DrawPen line = dc.Pen();
+        line.style = LineStyle::kSolid;
+        line.width += kChosenPathExtraWidth;
+        DrawPen dark = line;
+        dark.width += 2;
+        dark.colour = {0, 0, 0};
+        DrawPen white = line;
+        white.width += 4;
+        white.colour = {255, 255, 255};
+        for (const DrawPen& p : {white, dark, line}) {
+            ScopedPen layer(dc, p);
+            DrawHalves(dc, m_chosenPath);
+        }
+    } else {
+        DrawPathHalves(dc, m_chosenPath);
+    }
     dc.DrawText(FormatFixed(m_pathLength, 1) + " meters", ReadoutBox(m_startPoint), kTextLeft | kTextTop);
 }
 

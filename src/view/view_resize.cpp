@@ -56,7 +56,8 @@ bool ScaleView(CCurveWnd& view, double scale)
         view.ResetProfiles();
         view.ComputeProfile(kPlaneXZ);
         view.ComputeProfile(kPlaneYZ);
-        view.m_search.Recompute(view.Inputs());
+        // The plane drawn is traced now, the others when they are shown.
+        view.m_search.RecomputeFor(view.DrawnPlane(), view.Inputs());
     } else {
         HideDrawnInOldFrames(view);
     }

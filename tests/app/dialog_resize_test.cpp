@@ -4,6 +4,7 @@
 #include <QGroupBox>
 
 #include "app/dialog_anchors.h"
+#include "geometry/view_fit.h"
 #include "app_fixture.h"
 #include "qt/view_widget.h"
 
@@ -63,18 +64,16 @@ TEST_F(DialogTest, TheViewGrowsWithTheWindowAndTheControlsKeepToTheirEdges)
     EXPECT_EQ(v.m_clientRect, (Rect{0, 0, 700, 748}));
 }
 
-TEST_F(DialogTest, NothingIsClippedAtTheSmallestSize)
+// Every control and the view inside the dialog, none across another or
+// across a group's frame, and the view's frames within its window.
+void ExpectNothingClipped(CBrackenholtDlg& d)
 {
-    Open();
-    dlg->resize(100, 100);
-    ASSERT_EQ(dlg->size(), dlg->minimumSize());
-    EXPECT_LT(dlg->height(), 1021 - 200);
-    const QRect inside = dlg->rect();
-    QWidget* view = ViewOf(*dlg);
+    const QRect inside = d.rect();
+    QWidget* view = ViewOf(d);
     EXPECT_TRUE(inside.contains(view->geometry()));
-    EXPECT_GE(view->width(), dlg->m_view.MinimumWindowSize().width());
-    EXPECT_GE(view->height(), dlg->m_view.MinimumWindowSize().height());
-    const std::vector<QWidget*> controls = ControlsOf(*dlg);
+    EXPECT_GE(view->width(), d.m_view.MinimumWindowSize().width());
+    EXPECT_GE(view->height(), d.m_view.MinimumWindowSize().height());
+    const std::vector<QWidget*> controls = ControlsOf(d);
     for (QWidget* w : controls) {
         SCOPED_TRACE(w->metaObject()->className() + (" " + w->objectName().toStdString()));
         EXPECT_TRUE(inside.contains(w->geometry()));
@@ -94,11 +93,44 @@ TEST_F(DialogTest, NothingIsClippedAtTheSmallestSize)
             }
         }
     }
-    // The view's frames are laid out to fit its smaller window.
-    const Rect client = dlg->m_view.View().m_clientRect;
+    // The view's frames are laid out to fit its window.
+    const Rect client = d.m_view.View().m_clientRect;
     EXPECT_LE(client.Width(), view->contentsRect().width());
     EXPECT_LE(client.Height(), view->contentsRect().height());
+}
+
+TEST_F(DialogTest, NothingIsClippedAtTheSmallestSize)
+{
+    Open();
+    dlg->resize(100, 100);
+    ASSERT_EQ(dlg->size(), dlg->minimumSize());
+    EXPECT_LT(dlg->height(), 1021 - 200);
+    ExpectNothingClipped(*dlg);
     EXPECT_LT(dlg->m_view.View().m_par.scale, 1.0);
+}
+
+TEST_F(DialogTest, ASmallerDialogGivesUpItsLeftAndTopMarginsFirst)
+{
+    Open();
+    const QSize start = dlg->size();
+    QWidget* view = ViewOf(*dlg);
+    const QRect viewBefore = view->geometry();
+    const QRect projectBefore = dlg->Control(kIdCellSize)->geometry();
+    const QRect progressBefore = dlg->Control(kIdProgress)->geometry();
+    const QRect redrawBefore = dlg->Control(kIdRedraw)->geometry();
+    // 10 pixels narrower and lower: the margins take it, the view keeps its size.
+    dlg->resize(start - QSize(10, 10));
+    EXPECT_EQ(view->geometry(), viewBefore.translated(-10, -10));
+    EXPECT_EQ(dlg->Control(kIdCellSize)->geometry(), projectBefore.translated(-10, -10));
+    EXPECT_EQ(dlg->Control(kIdProgress)->geometry(), progressBefore.translated(-10, -10));
+    EXPECT_EQ(dlg->Control(kIdRedraw)->geometry(), redrawBefore.translated(-10, -10));
+    EXPECT_EQ(dlg->m_view.View().m_par.scale, 1.0);
+    // 100 pixels lower: the top margin is used up, the view takes the rest.
+    dlg->resize(start - QSize(0, 100));
+    EXPECT_GT(view->y(), 0);
+    EXPECT_LT(view->y(), viewBefore.y() - 10);
+    EXPECT_LT(view->height(), viewBefore.height() - 70);
+    EXPECT_EQ(view->width(), viewBefore.width());
 }
 
 TEST(DialogAnchors, SmallestGrowthKeepsAGapBetweenControlsThatCloseIn)
@@ -116,6 +148,35 @@ TEST(DialogAnchors, SmallestGrowthKeepsAGapBetweenControlsThatCloseIn)
     EXPECT_EQ(MinimumGrowth(controls, QSize(4, 5), QSize(200, 100)), QSize(-16, -195));
     // A larger least view binds instead.
     EXPECT_EQ(MinimumGrowth(controls, QSize(4, 5), QSize(495, 350)), QSize(-5, -50));
+    // Margins given up on the left and on top let every pair and the view
+    // close in by that much more.
+    EXPECT_EQ(MinimumGrowth(controls, QSize(4, 5), QSize(200, 100), QSize(10, 20)), QSize(-26, -215));
+    EXPECT_EQ(MinimumGrowth(controls, QSize(4, 5), QSize(495, 350), QSize(10, 20)), QSize(-15, -70));
+}
+
+TEST(DialogAnchors, TheLeftAndTopMarginsGoFirst)
+{
+    using A = ControlAnchor;
+    const QSize margin(10, 20);
+    struct Case {
+        const char* what;
+        QRect base;
+        A anchor;
+        QSize grow;
+        QRect placed;
+    };
+    const Case cases[] = {
+        {"view, larger", QRect(30, 30, 500, 400), A::kFill, QSize(50, 60), QRect(30, 30, 550, 460)},
+        {"view, within the margins", QRect(30, 30, 500, 400), A::kFill, QSize(-6, -15), QRect(24, 15, 500, 400)},
+        {"view, past them", QRect(30, 30, 500, 400), A::kFill, QSize(-40, -50), QRect(20, 10, 470, 370)},
+        {"entries, within", QRect(30, 450, 300, 80), A::kBottomLeft, QSize(-6, -15), QRect(24, 435, 300, 80)},
+        {"entries, past", QRect(30, 450, 300, 80), A::kBottomLeft, QSize(-40, -50), QRect(20, 400, 300, 80)},
+        {"progress, past", QRect(550, 20, 100, 100), A::kTopRight, QSize(-40, -50), QRect(510, 0, 100, 100)},
+        {"commands, past", QRect(550, 300, 100, 50), A::kBottomRight, QSize(-40, -50), QRect(510, 250, 100, 50)},
+        {"commands, larger", QRect(550, 300, 100, 50), A::kBottomRight, QSize(40, 50), QRect(590, 350, 100, 50)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaceAnchored(c.base, c.anchor, c.grow, margin), c.placed) << c.what;
 }
 
 TEST(DialogAnchors, StartSizeIsTheTemplatesWhereItFits)
@@ -144,6 +205,8 @@ TEST_F(DialogTest, OpensAtASizeThatFitsASmallScreen)
     const Case cases[] = {
         {"1280 x 800", QRect(0, 0, 1280, 800)},
         {"1440 x 900 with a panel", QRect(0, 27, 1440, 873)},
+        {"1366 x 768 with a panel", QRect(0, 0, 1366, 728)},
+        {"1024 x 768 with a panel", QRect(0, 0, 1024, 728)},
         {"the offscreen screen, 800 x 600", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -166,6 +229,38 @@ TEST_F(DialogTest, OpensAtASizeThatFitsASmallScreen)
         EXPECT_LT(view->height(), 752);
         EXPECT_LE(d.m_view.View().m_clientRect.Height(), view->contentsRect().height());
         EXPECT_TRUE(d.rect().contains(d.Control(kIdRedraw)->geometry()));
+        ExpectNothingClipped(d);
+    }
+}
+
+TEST_F(DialogTest, StartSizesOnCommonScreensAt96Dpi)
+{
+    EnsureQApplication();
+    struct Case {
+        const char* what;
+        QRect area;
+        QSize start;
+    };
+    const Case cases[] = {
+        {"1920 x 1200", QRect(0, 0, 1920, 1200), QSize(1034, 1021)}, // the template's size
+        {"1440 x 900 with a panel", QRect(0, 27, 1440, 873), QSize(1034, 833)},
+        {"1280 x 800", QRect(0, 0, 1280, 800), QSize(1034, 760)},
+        {"1366 x 768 with a panel", QRect(0, 0, 1366, 728), QSize(1034, 688)},
+        {"1024 x 768 with a panel", QRect(0, 0, 1024, 728), QSize(1014, 688)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogServices services;
+        services.messages = &messages;
+        services.availableArea = c.area;
+        CBrackenholtDlg d({QStringLiteral("tallowmere")}, services);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        EXPECT_EQ(d.size(), c.start);
+        // The view's text never goes below its least size; the frames may.
+        const CCurveWnd& v = d.m_view.View();
+        EXPECT_GE(v.m_par.scale, CFieldView::kMinViewFraction);
+        EXPECT_GE(FontDpiAt(96, v.m_par.scale, 1.0, kMinTextFraction), 62);
     }
 }
 

@@ -83,4 +83,23 @@ TEST(FontDpiAt, FollowsTheScaleAgainstTheOwnOne)
         EXPECT_EQ(FontDpiAt(c.dpi, c.scale, c.own), c.fontDpi) << c.dpi << " " << c.scale;
 }
 
+TEST(FontDpiAt, StopsShrinkingAtTheLeastFraction)
+{
+    struct Case {
+        int dpi;
+        double scale, own, least;
+        int fontDpi;
+    };
+    const Case cases[] = {
+        {96, 0.5, 1.0, kMinTextFraction, 62},   // frames below the least text: text as at 0.65
+        {96, 0.7, 1.0, kMinTextFraction, 67},   // above it: with the frames
+        {144, 0.7, 1.4, kMinTextFraction, 94},  // 0.5 of the own 1.4: as at 0.91
+        {96, 1.0, 1.0, kMinTextFraction, 96},   // the own scale
+        {96, 2.0, 1.0, kMinTextFraction, 192},  // larger windows are untouched
+        {96, 0.5, 1.0, 0.0, 48},                // no least fraction: as before
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FontDpiAt(c.dpi, c.scale, c.own, c.least), c.fontDpi) << c.dpi << " " << c.scale;
+}
+
 } // namespace

@@ -85,6 +85,37 @@ TEST(QPainterDrawContext, TextIsClippedToItsBoxUnlessNoClipAndStandsOnWhite)
     }
 }
 
+TEST(QPainterDrawContext, GrownTextBoxesKeepTheirAlignedEdge)
+{
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        double growth;
+        QRect inked;  // where the text's ink may lie
+        QRect clear;  // where it must not
+    };
+    // A box of 40 x 20 at (80, 40) for a text of about 60 x 14.
+    const Case cases[] = {
+        {"left, not grown: clipped at the right", kTextLeft, 1.0, QRect(80, 40, 40, 20), QRect(120, 0, 80, 100)},
+        {"left, grown: on past the right", kTextLeft, 2.0, QRect(80, 40, 80, 40), QRect(0, 0, 80, 100)},
+        {"right, grown: on past the left", kTextRight, 2.0, QRect(40, 40, 80, 40), QRect(120, 0, 80, 100)},
+        {"centred, grown: both ways", kTextCenter, 2.0, QRect(60, 40, 80, 40), QRect(0, 0, 60, 100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas canvas;
+        canvas.dc->SetTextGrowth(c.growth);
+        canvas.dc->SelectFont({"Arial", 100, kWeightBold});
+        canvas.dc->DrawText("Wwwwwww", {80, 40, 120, 60}, c.flags);
+        const QImage img = canvas.Done();
+        EXPECT_EQ(Canvas::Dark(img, c.clear), 0);
+        if (c.growth > 1.0) {
+            // More ink than the box alone holds.
+            EXPECT_GT(Canvas::Dark(img, c.inked), Canvas::Dark(img, QRect(80, 40, 40, 20)));
+        }
+    }
+}
+
 TEST(QPainterDrawContext, RightAlignedLinesEndAtTheBoxEdge)
 {
     Canvas c;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <vector>
 
 #include "fdtd/store/adata.h"
 #include "qt/view_widget.h"
@@ -60,6 +61,46 @@ TEST(ViewWidgetSize, TheFramesFitTheClientAreaAndAreCentredInIt)
         EXPECT_EQ(image.pixelColor(4, c.widget.height() / 2), QColor(Qt::white));
         EXPECT_NE(image.pixelColor(0, 0), QColor(Qt::white));
     }
+}
+
+// Columns between the first and the last dark pixel of `box`.
+int InkWidth(const QImage& image, const QRect& box)
+{
+    int first = -1, last = -1;
+    for (int x = box.left(); x <= box.right(); ++x)
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) < 128) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+TEST(ViewWidgetSize, TheTextStopsShrinkingAtItsLeastSize)
+{
+    struct Case {
+        QSize widget;
+        double scale;
+    };
+    // The title "X - Y Plane" across the top of the view, at the dialog's
+    // former smallest view, in a smaller one and in the smallest.
+    const Case cases[] = {{QSize(459, 491), 0.65}, {QSize(404, 432), 0.57}, {QSize(354, 378), 0.5}};
+    SizedWindow w;
+    std::vector<int> widths;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.widget.width() << " x " << c.widget.height());
+        w.widget->resize(c.widget);
+        ASSERT_NEAR(w.view.m_par.scale, c.scale, 0.006);
+        const QImage image = w.widget->grab().toImage();
+        const QPoint o = w.widget->ViewOrigin();
+        const Rect& client = w.view.m_clientRect;
+        widths.push_back(InkWidth(image, QRect(o.x() + 1, o.y() + 1, client.Width() - 2, w.view.m_par.topMargin - 2)));
+        EXPECT_GT(widths.back(), 20);
+    }
+    // The frames shrink; the title keeps its width within a pixel.
+    EXPECT_NEAR(widths[1], widths[0], 1);
+    EXPECT_NEAR(widths[2], widths[0], 1);
 }
 
 TEST(ViewWidgetSize, MouseEventsReachTheViewInItsOwnPixels)

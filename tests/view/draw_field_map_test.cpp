@@ -4,6 +4,7 @@
 // spans the plane's percentiles and the colour bar labels its decades.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "view/view_text.h"
 #include "view/colour_scale.h"
 #include "view/field_map.h"
+#include "view/view_resize.h"
 
 using namespace draw_test;
 
@@ -107,7 +109,7 @@ TEST_F(FieldMapTest, MapLiesUnderTheGridAndPathsAndTheChosenPathComesLast)
         const DrawOp& op = dc.ops[n];
         if (op.kind != DrawOp::kLine) continue;
         if (op.pen == source) lastSource = static_cast<int>(n);
-        if (op.pen == red) lastRed = static_cast<int>(n);
+        if (op.pen.colour == red.colour) lastRed = static_cast<int>(n);
         if ((op.pen == blue || op.pen == red) && firstPath < 0 && int(n) > image) firstPath = static_cast<int>(n);
     }
     ASSERT_GT(firstPath, image);
@@ -118,14 +120,118 @@ TEST_F(FieldMapTest, MapLiesUnderTheGridAndPathsAndTheChosenPathComesLast)
     for (size_t n = lastRed + 1; n < dc.ops.size(); ++n) EXPECT_EQ(dc.ops[n].kind, DrawOp::kText) << n;
     EXPECT_NE(dc.FindText(FormatFixed(wnd.m_pathLength, 1) + " meters"), nullptr);
 
-    // Each path line has a white outline drawn just before it, two wider.
-    const DrawOp& chosen = dc.ops[lastRed];
+    // Each family line has a white outline drawn just before it, two wider.
+    int firstBlue = -1;
+    for (size_t n = 0; n < dc.ops.size() && firstBlue < 0; ++n)
+        if (dc.ops[n].kind == DrawOp::kLine && dc.ops[n].pen == blue) firstBlue = static_cast<int>(n);
+    ASSERT_GE(firstBlue, 0);
+    const DrawOp& family = dc.ops[firstBlue];
     bool outlined = false;
     for (const DrawOp& op : dc.ops)
-        if (op.kind == DrawOp::kLine && op.a == chosen.a && op.b == chosen.b && op.pen.colour == Colour{255, 255, 255} &&
-            op.pen.width == chosen.pen.width + 2)
+        if (op.kind == DrawOp::kLine && op.a == family.a && op.b == family.b && op.pen.colour == Colour{255, 255, 255} &&
+            op.pen.width == family.pen.width + 2)
             outlined = true;
     EXPECT_TRUE(outlined);
+}
+
+TEST_F(FieldMapTest, TheChosenPathIsWiderThanTheFamiliesInADarkAndAWhiteOutline)
+{
+    Load(kPlaneXY, 1);
+    const Rect map = wnd.m_layout[kPlaneXY].map.rect;
+    for (int n = 1; n < 20 && !wnd.m_chosenPath.shown; ++n) {
+        const Point at{map.left + map.Width() * n / 21, map.top + map.Height() * (21 - n) / 21};
+        wnd.OnRButtonDown(at);
+        wnd.OnRButtonUp(at);
+    }
+    ASSERT_TRUE(wnd.m_chosenPath.shown);
+    const RecordingDrawContext dc = Paint();
+    const DrawPen red = ToPen(res.redPen);
+    const int wide = red.width + kChosenPathExtraWidth;
+    // Its last segment in each layer, from the outside in, all after the
+    // families and the source.
+    struct Layer {
+        const char* what;
+        Colour colour;
+        int width;
+    };
+    const Layer layers[] = {
+        {"white outline", {255, 255, 255}, wide + 4},
+        {"dark outline", {0, 0, 0}, wide + 2},
+        {"line", red.colour, wide},
+    };
+    const HalfPath& half = wnd.m_chosenPath.half[0].count > 1 ? wnd.m_chosenPath.half[0] : wnd.m_chosenPath.half[1];
+    ASSERT_GT(half.count, 1);
+    const Point a = half.points[half.count - 2], b = half.points[half.count - 1];
+    int previous = -1;
+    for (const Layer& layer : layers) {
+        SCOPED_TRACE(layer.what);
+        int at = -1;
+        for (size_t n = 0; n < dc.ops.size(); ++n) {
+            const DrawOp& op = dc.ops[n];
+            if (op.kind == DrawOp::kLine && op.a == a && op.b == b && op.pen.colour == layer.colour &&
+                op.pen.width == layer.width && op.pen.style == LineStyle::kSolid)
+                at = static_cast<int>(n);
+        }
+        ASSERT_GE(at, 0);
+        EXPECT_GT(at, previous);
+        previous = at;
+    }
+    // Off the field map it is drawn as before: its own pen, no outline.
+    param.m_fieldMap = 0;
+    const RecordingDrawContext plain = Paint();
+    for (const DrawOp& op : plain.ops) {
+        if (op.kind == DrawOp::kLine && op.a == a && op.b == b) {
+            EXPECT_EQ(op.pen, red);
+        }
+    }
+}
+
+TEST_F(FieldMapTest, ColourBarLabelsKeepClearOfTheAxisLabels)
+{
+    struct Case {
+        int plane;
+        double scale;
+    };
+    const Case cases[] = {
+        {kPlaneXY, 1.0}, {kPlaneXZ, 1.0}, {kPlaneYZ, 1.0}, {kPlaneXY, 0.6},
+        {kPlaneXZ, 0.6}, {kPlaneXZ, 1.5}, {kPlaneYZ, 2.0}, {kPlaneXY, 1.7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "plane " << c.plane << " at " << c.scale);
+        Load(c.plane, 1);
+        ScaleView(wnd, c.scale);
+        const RecordingDrawContext dc = Paint();
+        const MapFrame& map = wnd.m_layout[c.plane].map;
+        PlaneMagnitudes cells;
+        ASSERT_TRUE(SamplePlaneMagnitudes(param, data, c.plane, map.hCells, map.vCells, cells));
+        const FieldMapRange range = MagnitudeRange(cells.value);
+        std::vector<std::string> names;
+        for (double mark : ColourBarMarks(range)) names.push_back(ColourBarLabel(mark));
+        auto isBarLabel = [&](const DrawOp& op) {
+            return std::find(names.begin(), names.end(), op.text) != names.end();
+        };
+        int shown = 0;
+        const std::vector<DrawOp> texts = dc.Of(DrawOp::kText);
+        for (size_t n = 0; n < texts.size(); ++n) {
+            const DrawOp& label = texts[n];
+            if (!isBarLabel(label)) continue;
+            ++shown;
+            EXPECT_GE(label.box.top, map.rect.top) << label.text;
+            EXPECT_LE(label.box.bottom, map.rect.bottom) << label.text;
+            for (size_t m = 0; m < texts.size(); ++m) {
+                const DrawOp& other = texts[m];
+                if (m == n) continue;
+                const Rect& p = label.box;
+                const Rect& q = other.box;
+                const bool apart = p.right <= q.left || q.right <= p.left || p.bottom <= q.top || q.bottom <= p.top;
+                EXPECT_TRUE(apart) << label.text << " runs into " << other.text;
+            }
+            // Nor does it sit on the horizontal axis line.
+            const int axisY = map.hAxis.anchor.y;
+            EXPECT_FALSE(label.box.top <= axisY && axisY < label.box.bottom) << label.text;
+        }
+        EXPECT_GE(shown, 2);
+    }
 }
 
 TEST_F(FieldMapTest, SideMapsKeepTheirLayerBandsAtBothEdges)

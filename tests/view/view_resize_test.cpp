@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "computed_case.h"
+#include "support/recording_draw_context.h"
 #include "view/curve_wnd.h"
 #include "view/resources.h"
 #include "view/view_resize.h"
@@ -14,19 +15,27 @@ namespace {
 
 class ViewResizeTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { s_computed = view_test::Compute(view_test::SmallCase()).release(); }
+    static void SetUpTestSuite()
+    {
+        s_computed = view_test::Compute(view_test::SmallCase()).release();
+        s_inclined = view_test::Compute(view_test::SmallCase(45)).release();
+    }
     static void TearDownTestSuite()
     {
         delete s_computed;
         s_computed = nullptr;
+        delete s_inclined;
+        s_inclined = nullptr;
     }
 
-    void SetUp() override
+    void SetUp() override { Use(*s_computed); }
+
+    // The case and a copy of its field.
+    void Use(const view_test::ComputedCase& computed)
     {
-        param = s_computed->param;
+        param = computed.param;
         data.AllocateGrid(param.m_xCells, param.m_yCells, param.m_zCells);
-        std::memcpy(data.m_grid, s_computed->data.m_grid,
-                    sizeof(FieldCell) * static_cast<size_t>(data.m_cellCount));
+        std::memcpy(data.m_grid, computed.data.m_grid, sizeof(FieldCell) * static_cast<size_t>(data.m_cellCount));
         data.m_valid = true;
         res.InitialiseForDialog();
     }
@@ -48,12 +57,14 @@ protected:
     }
 
     static view_test::ComputedCase* s_computed;
+    static view_test::ComputedCase* s_inclined; // a dipole at 45 degrees: families in all three planes
     CAParam param;
     CAData data;
     CResources res;
     RecordingMessages messages;
 };
 view_test::ComputedCase* ViewResizeTest::s_computed = nullptr;
+view_test::ComputedCase* ViewResizeTest::s_inclined = nullptr;
 
 void ExpectSamePaths(const CCurveWnd& a, const CCurveWnd& b)
 {
@@ -93,6 +104,12 @@ TEST_F(ViewResizeTest, ANewScaleLaysOutSamplesAndTracesAsAViewMadeAtIt)
     made->m_startPoint = resized->m_startPoint;
     ASSERT_TRUE(made->Recompute());
     EXPECT_EQ(resized->m_layout[kPlaneXZ].map.rect, made->m_layout[kPlaneXZ].map.rect);
+    // The planes not drawn are traced when they are shown.
+    for (int plane : {kPlaneXZ, kPlaneYZ, kPlaneXY}) {
+        param.m_viewPlane = plane;
+        RecordingDrawContext dc;
+        resized->PaintAll(dc);
+    }
     ExpectSamePaths(*resized, *made);
     EXPECT_TRUE(resized->m_chosenPath.shown);
     EXPECT_EQ(resized->m_pathLength, made->m_pathLength);
@@ -103,6 +120,72 @@ TEST_F(ViewResizeTest, ANewScaleLaysOutSamplesAndTracesAsAViewMadeAtIt)
             for (int p = 0; p < c.count; ++p)
                 ASSERT_EQ(c.offset[p], made->m_profile[plane][comp].offset[p]) << plane << " " << comp << " " << p;
         }
+}
+
+TEST_F(ViewResizeTest, ANewScaleTracesThePlaneDrawnAndTheOthersWhenShown)
+{
+    struct Case {
+        const char* what;
+        int drawn;          // the plane shown while the view is resized
+        double scale;       // the new scale
+        bool startSet;      // with a chosen path from a right-clicked point
+    };
+    const Case cases[] = {
+        {"x-y, larger, with a chosen path", kPlaneXY, 1.6, true},
+        {"x-z, smaller", kPlaneXZ, 0.7, false},
+        {"y-z, larger, with a chosen path", kPlaneYZ, 1.3, true},
+    };
+    Use(*s_inclined);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        param.m_viewPlane = c.drawn;
+        auto resized = ViewAt(1.0);
+        resized->m_startSet = c.startSet;
+        resized->m_startPoint = resized->m_layout[kPlaneXY].map.source;
+        resized->m_startPoint.x += 80;
+        resized->m_startPoint.y += 50;
+        ASSERT_TRUE(resized->Recompute());
+        ASSERT_TRUE(ScaleView(*resized, c.scale));
+        // Only the plane drawn has been traced in the new frames.
+        for (int plane = 0; plane < kPlaneCount; ++plane) {
+            EXPECT_EQ(resized->m_search.Stale(plane), plane != c.drawn) << plane;
+            if (plane == c.drawn)
+                continue;
+            for (int slot = 0; slot < kPathSlots; ++slot)
+                ASSERT_FALSE(resized->Path(plane, slot).shown) << plane << " " << slot;
+        }
+        EXPECT_EQ(resized->m_chosenPath.shown, c.startSet);
+
+        auto made = ViewAt(c.scale);
+        made->m_startSet = c.startSet;
+        made->m_startPoint = resized->m_startPoint;
+        ASSERT_TRUE(made->Recompute());
+        EXPECT_EQ(resized->m_pathLength, made->m_pathLength);
+        EXPECT_EQ(resized->m_chosenPath.half[0].count, made->m_chosenPath.half[0].count);
+        // Switched to each plane in turn, the view paints the families a
+        // fresh computation at the new scale traces.
+        for (int plane : {kPlaneXY, kPlaneXZ, kPlaneYZ}) {
+            param.m_viewPlane = plane;
+            RecordingDrawContext dc;
+            resized->PaintAll(dc);
+            EXPECT_FALSE(resized->m_search.Stale(plane));
+            EXPECT_TRUE(resized->Path(plane, 0).shown || resized->Path(plane, 1).shown) << plane;
+        }
+        ExpectSamePaths(*resized, *made);
+    }
+}
+
+TEST_F(ViewResizeTest, AFullRecomputeLeavesNoPlaneToTraceLater)
+{
+    param.m_viewPlane = kPlaneXZ;
+    auto v = ViewAt(1.0);
+    ASSERT_TRUE(v->Recompute());
+    ASSERT_TRUE(ScaleView(*v, 1.4));
+    ASSERT_TRUE(v->m_search.Stale(kPlaneXY));
+    ASSERT_TRUE(v->Recompute());
+    for (int plane = 0; plane < kPlaneCount; ++plane)
+        EXPECT_FALSE(v->m_search.Stale(plane)) << plane;
+    EXPECT_TRUE(v->Path(kPlaneXY, 0).shown);
 }
 
 TEST_F(ViewResizeTest, AClientAreaAtTheSameScaleRecomputesNothing)
