@@ -14,26 +14,36 @@ const FieldArrayInfo kInfo[kFieldArrayCount] = {
     {"htot", "A/m", "(i, j, k)"},
 };
 
-float Component(const FieldCell& c, FieldArray a)
+// The member of the cell record that holds a stored component.
+float FieldCell::*Member(FieldArray a)
 {
     switch (a) {
     case FieldArray::Ex:
-        return c.ex;
+        return &FieldCell::ex;
     case FieldArray::Ey:
-        return c.ey;
+        return &FieldCell::ey;
     case FieldArray::Ez:
-        return c.ez;
+        return &FieldCell::ez;
     case FieldArray::Hx:
-        return c.hx;
+        return &FieldCell::hx;
     case FieldArray::Hy:
-        return c.hy;
+        return &FieldCell::hy;
     case FieldArray::Hz:
-        return c.hz;
     case FieldArray::Htot:
         break;
     }
-    return 0;
+    return &FieldCell::hz;
 }
+
+// The first and one past the last of `count` items that share `part` of
+// `parts` takes.
+struct Share {
+    int64_t begin, end;
+    Share(int64_t count, int part, int parts)
+        : begin(count * part / parts), end(count * (part + 1) / parts)
+    {
+    }
+};
 
 // The mean of one H component over the staggered positions around a node
 // that lie inside the box: the two half-cell offsets of each of the two
@@ -60,6 +70,13 @@ struct NodeAverage {
                     ++count;
                 }
         return count ? sum / count : 0.0;
+    }
+
+    // |H| at node (i, j, k).
+    float Magnitude(int i, int j, int k) const
+    {
+        const double x = Hx(i, j, k), y = Hy(i, j, k), z = Hz(i, j, k);
+        return static_cast<float>(std::sqrt(x * x + y * y + z * z));
     }
 };
 } // namespace
@@ -88,18 +105,17 @@ std::vector<float> ExtractArray(const CAData& data, const Lattice& l, FieldArray
 {
     std::vector<float> out(static_cast<size_t>(l.Nodes()));
     if (a != FieldArray::Htot) {
+        const float FieldCell::*m = Member(a);
         for (size_t n = 0; n < out.size(); ++n)
-            out[n] = Component(data.m_grid[n], a);
+            out[n] = data.m_grid[n].*m;
         return out;
     }
     const NodeAverage avg{data, l.na - 1, l.nb - 1, l.nc - 1};
     size_t n = 0;
     for (int i = 0; i < l.na; ++i)
         for (int j = 0; j < l.nb; ++j)
-            for (int k = 0; k < l.nc; ++k) {
-                const double hx = avg.Hx(i, j, k), hy = avg.Hy(i, j, k), hz = avg.Hz(i, j, k);
-                out[n++] = static_cast<float>(std::sqrt(hx * hx + hy * hy + hz * hz));
-            }
+            for (int k = 0; k < l.nc; ++k)
+                out[n++] = avg.Magnitude(i, j, k);
     return out;
 }
 
@@ -112,6 +128,76 @@ std::vector<float> XFastest(const std::vector<float>& values, const Lattice& l)
             for (int i = 0; i < l.na; ++i)
                 out[n++] = values[(static_cast<size_t>(i) * l.nb + j) * l.nc + k];
     return out;
+}
+
+void FillStoreSlab(const CAData& data, const Lattice& l, FieldArray a, int firstI, int countI, float* out,
+                   int part, int parts)
+{
+    // A share is a run of whole (i, j) rows of nc values.
+    const Share rows(int64_t{countI} * l.nb, part, parts);
+    const int64_t firstRow = int64_t{firstI} * l.nb;
+    if (a != FieldArray::Htot) {
+        const float FieldCell::*m = Member(a);
+        const FieldCell* in = data.m_grid + (firstRow + rows.begin) * l.nc;
+        float* o = out + rows.begin * l.nc;
+        const int64_t n = (rows.end - rows.begin) * l.nc;
+        for (int64_t v = 0; v < n; ++v)
+            o[v] = in[v].*m;
+        return;
+    }
+    const NodeAverage avg{data, l.na - 1, l.nb - 1, l.nc - 1};
+    for (int64_t r = rows.begin; r < rows.end; ++r) {
+        const int i = static_cast<int>((firstRow + r) / l.nb), j = static_cast<int>((firstRow + r) % l.nb);
+        float* o = out + r * l.nc;
+        for (int k = 0; k < l.nc; ++k)
+            o[k] = avg.Magnitude(i, j, k);
+    }
+}
+
+void FillXFastestSlab(const CAData& data, const Lattice& l, FieldArray a, int firstK, int countK, float* out,
+                      int part, int parts)
+{
+    // A share is a run of y rows. Within one, the cells of a row at every i
+    // and at the slab's k are read once, a short run of consecutive records
+    // each, and go to the slab's countK output rows, each written in order.
+    const Share js(l.nb, part, parts);
+    const int64_t plane = int64_t{l.na} * l.nb;
+    if (a != FieldArray::Htot) {
+        const float FieldCell::*m = Member(a);
+        for (int64_t j = js.begin; j < js.end; ++j) {
+            float* row = out + j * l.na;
+            const FieldCell* column = data.m_grid + j * l.nc + firstK;
+            for (int i = 0; i < l.na; ++i) {
+                const FieldCell* cells = column + int64_t{i} * data.m_strideX;
+                for (int kk = 0; kk < countK; ++kk)
+                    row[kk * plane + i] = cells[kk].*m;
+            }
+        }
+        return;
+    }
+    const NodeAverage avg{data, l.na - 1, l.nb - 1, l.nc - 1};
+    for (int64_t j = js.begin; j < js.end; ++j) {
+        float* row = out + j * l.na;
+        for (int i = 0; i < l.na; ++i)
+            for (int kk = 0; kk < countK; ++kk)
+                row[kk * plane + i] = avg.Magnitude(i, static_cast<int>(j), firstK + kk);
+    }
+}
+
+void FillPointsSlab(const Lattice& l, int firstI, int countI, float* out, int part, int parts)
+{
+    const Share rows(int64_t{countI} * l.nb, part, parts);
+    const int64_t firstRow = int64_t{firstI} * l.nb;
+    for (int64_t r = rows.begin; r < rows.end; ++r) {
+        const int i = static_cast<int>((firstRow + r) / l.nb), j = static_cast<int>((firstRow + r) % l.nb);
+        const float x = static_cast<float>(i * l.cellSize), y = static_cast<float>(j * l.cellSize);
+        float* o = out + r * l.nc * 3;
+        for (int k = 0; k < l.nc; ++k) {
+            *o++ = x;
+            *o++ = y;
+            *o++ = static_cast<float>(k * l.cellSize);
+        }
+    }
 }
 
 std::vector<double> NodeCoordinates(int n, double cellSize)
