@@ -47,29 +47,37 @@ struct Share {
 
 // The mean of one H component over the staggered positions around a node
 // that lie inside the box: the two half-cell offsets of each of the two
-// shifted axes, index n-1 at most (position n-1/2).
+// shifted axes, index n-1 at most (position n-1/2). The sum runs over the
+// cells in index order (x, then y, then z), in double.
 struct NodeAverage {
     const CAData& data;
     int nx, ny, nz;
 
-    double Hx(int i, int j, int k) const { return Mean(&FieldCell::hx, i, i, j - 1, j, k - 1, k); }
-    double Hy(int i, int j, int k) const { return Mean(&FieldCell::hy, i - 1, i, j, j, k - 1, k); }
-    double Hz(int i, int j, int k) const { return Mean(&FieldCell::hz, i - 1, i, j - 1, j, k, k); }
-
-    double Mean(float FieldCell::*m, int i0, int i1, int j0, int j1, int k0, int k1) const
+    // The cells a shifted axis takes around node a: a-1 and a inside 0..n-1.
+    struct Span {
+        int first, count;
+    };
+    static Span Around(int a, int n)
     {
-        // A shifted axis keeps 0..n-1; an unshifted one (i0 == i1) its node.
-        auto lo = [](int a0, int a1) { return a0 == a1 ? a0 : (a0 < 0 ? a1 : a0); };
-        auto hi = [](int a0, int a1, int n) { return a0 == a1 ? a1 : (a1 > n - 1 ? a0 : a1); };
+        const int lo = a - 1 < 0 ? a : a - 1;
+        const int hi = a > n - 1 ? a - 1 : a;
+        return {lo, hi - lo + 1};
+    }
+
+    double Hx(int i, int j, int k) const { return Mean(&FieldCell::hx, {i, 1}, Around(j, ny), Around(k, nz)); }
+    double Hy(int i, int j, int k) const { return Mean(&FieldCell::hy, Around(i, nx), {j, 1}, Around(k, nz)); }
+    double Hz(int i, int j, int k) const { return Mean(&FieldCell::hz, Around(i, nx), Around(j, ny), {k, 1}); }
+
+    double Mean(float FieldCell::*m, Span si, Span sj, Span sk) const
+    {
         double sum = 0;
-        int count = 0;
-        for (int i = lo(i0, i1); i <= hi(i0, i1, nx); ++i)
-            for (int j = lo(j0, j1); j <= hi(j0, j1, ny); ++j)
-                for (int k = lo(k0, k1); k <= hi(k0, k1, nz); ++k) {
-                    sum += data.Cell(i, j, k).*m;
-                    ++count;
-                }
-        return count ? sum / count : 0.0;
+        for (int i = si.first; i < si.first + si.count; ++i)
+            for (int j = sj.first; j < sj.first + sj.count; ++j) {
+                const FieldCell* row = data.m_grid + int64_t{i} * data.m_strideX + int64_t{j} * data.m_strideY;
+                for (int k = sk.first; k < sk.first + sk.count; ++k)
+                    sum += row[k].*m;
+            }
+        return sum / (si.count * sj.count * sk.count);
     }
 
     // |H| at node (i, j, k).
@@ -79,6 +87,7 @@ struct NodeAverage {
         return static_cast<float>(std::sqrt(x * x + y * y + z * z));
     }
 };
+
 } // namespace
 
 const FieldArrayInfo& InfoOf(FieldArray a)

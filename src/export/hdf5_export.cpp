@@ -66,7 +66,7 @@ public:
     // into `planes` planes of equal length, `fill` gives the values of a run
     // of them.
     void StreamedDataset(const char* name, const std::vector<hsize_t>& dims, int planes, SlabWorkers& workers,
-                         size_t slabBytes, const SlabFill& fill, const char* unit, const char* position = nullptr)
+                         SlabBuffers& buffers, size_t slabBytes, const SlabFill& fill, const char* unit, const char* position = nullptr)
     {
         const int rank = static_cast<int>(dims.size());
         Handle space(H5Screate_simple(rank, dims.data(), nullptr), H5Sclose);
@@ -79,7 +79,7 @@ public:
         size_t planeValues = rowsPerPlane;
         for (int d = 1; d < rank; ++d)
             planeValues *= dims[d];
-        StreamSlabs(workers, planes, planeValues, slabBytes, fill, [&](const float* values, int first, int count) {
+        StreamSlabs(workers, buffers, planes, planeValues, slabBytes, fill, [&](const float* values, int first, int count) {
             std::vector<hsize_t> start(rank, 0), counts = dims;
             start[0] = static_cast<hsize_t>(first) * rowsPerPlane;
             counts[0] = static_cast<hsize_t>(count) * rowsPerPlane;
@@ -204,12 +204,13 @@ void WriteFieldHdf5(const std::string& h5Path, const std::string& xdmfPath, cons
         if (!file.ok())
             Fail(h5Path, "the HDF5 library cannot make it");
         SlabWorkers workers(slabs.threads > 0 ? slabs.threads : SlabWorkers::DefaultThreads());
+        SlabBuffers buffers;
         H5Writer w(file.get(), h5Path, sink);
         const std::vector<hsize_t> dims{hsize_t(l.na), hsize_t(l.nb), hsize_t(l.nc)};
         for (int a = 0; a < kFieldArrayCount; ++a) {
             const auto array = static_cast<FieldArray>(a);
             const FieldArrayInfo& info = InfoOf(array);
-            w.StreamedDataset(info.name, dims, l.na, workers, slabs.slabBytes,
+            w.StreamedDataset(info.name, dims, l.na, workers, buffers, slabs.slabBytes,
                               [&](int first, int count, float* values, int part, int parts) {
                                   FillStoreSlab(data, l, array, first, count, values, part, parts);
                               },
@@ -221,7 +222,7 @@ void WriteFieldHdf5(const std::string& h5Path, const std::string& xdmfPath, cons
             w.Dataset(axes[a], H5T_NATIVE_DOUBLE, {hsize_t(counts[a])}, NodeCoordinates(counts[a], l.cellSize), "m");
         // Node positions as the sidecar's geometry: (x, y, z) of every node in
         // the store's order, one row each.
-        w.StreamedDataset("points", {hsize_t(l.Nodes()), 3}, l.na, workers, slabs.slabBytes,
+        w.StreamedDataset("points", {hsize_t(l.Nodes()), 3}, l.na, workers, buffers, slabs.slabBytes,
                           [&](int first, int count, float* values, int part, int parts) {
                               FillPointsSlab(l, first, count, values, part, parts);
                           },

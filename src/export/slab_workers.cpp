@@ -78,19 +78,28 @@ void SlabWorkers::Serve(int part)
     }
 }
 
-void StreamSlabs(SlabWorkers& workers, int planes, size_t planeValues, size_t slabBytes, const SlabFill& fill,
-                 const SlabWrite& write)
+float* SlabBuffers::Get(int which, size_t values)
+{
+    if (m_values[which] < values) {
+        m_slab[which].reset(); // the old one goes first: never three at a time
+        m_slab[which].reset(new float[values]);
+        m_values[which] = values;
+    }
+    return m_slab[which].get();
+}
+
+void StreamSlabs(SlabWorkers& workers, SlabBuffers& slabs, int planes, size_t planeValues, size_t slabBytes,
+                 const SlabFill& fill, const SlabWrite& write)
 {
     if (planes <= 0 || planeValues == 0)
         return;
     const size_t planeBytes = planeValues * sizeof(float);
     const int perSlab = static_cast<int>(std::clamp<size_t>(slabBytes / planeBytes, 1, static_cast<size_t>(planes)));
-    std::vector<float> buffers[2] = {std::vector<float>(perSlab * planeValues),
-                                     std::vector<float>(perSlab * planeValues)};
+    float* const buffers[2] = {slabs.Get(0, perSlab * planeValues), slabs.Get(1, perSlab * planeValues)};
     SlabWorkers::Job jobs[2];
     auto begin = [&](int b, int first) {
         const int count = std::min(perSlab, planes - first);
-        float* out = buffers[b].data();
+        float* out = buffers[b];
         jobs[b] = [&fill, first, count, out](int part, int parts) { fill(first, count, out, part, parts); };
         workers.Start(jobs[b]);
     };
@@ -102,7 +111,7 @@ void StreamSlabs(SlabWorkers& workers, int planes, size_t planeValues, size_t sl
         if (next < planes)
             begin(b ^ 1, next);
         try {
-            write(buffers[b].data(), first, std::min(perSlab, planes - first));
+            write(buffers[b], first, std::min(perSlab, planes - first));
         } catch (...) {
             workers.Wait(); // the slab being filled is ours to free
             throw;

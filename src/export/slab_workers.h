@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -45,6 +46,19 @@ private:
     bool m_stop = false;
 };
 
+// The two slabs a stream holds, kept from one array to the next (fresh
+// memory costs the system a page clearing for every page).
+class SlabBuffers {
+public:
+    // Slab `which` (0 or 1), room for at least `values` floats; its old
+    // values are not kept.
+    float* Get(int which, size_t values);
+
+private:
+    std::unique_ptr<float[]> m_slab[2];
+    size_t m_values[2] = {0, 0};
+};
+
 // A streamed array: `planes` planes of `planeValues` floats each, filled a
 // slab of whole planes at a time by the workers (each worker its share of
 // the slab) and handed to `write` on the caller's thread in order, the next
@@ -52,5 +66,5 @@ private:
 // (one plane at least); two slabs are held at a time.
 using SlabFill = std::function<void(int first, int count, float* out, int part, int parts)>;
 using SlabWrite = std::function<void(const float* values, int first, int count)>;
-void StreamSlabs(SlabWorkers& workers, int planes, size_t planeValues, size_t slabBytes, const SlabFill& fill,
-                 const SlabWrite& write);
+void StreamSlabs(SlabWorkers& workers, SlabBuffers& buffers, int planes, size_t planeValues, size_t slabBytes,
+                 const SlabFill& fill, const SlabWrite& write);

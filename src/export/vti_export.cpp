@@ -101,13 +101,14 @@ void WriteFieldVti(const std::string& path, const CAParam& param, const CAData& 
             out.Fail(errno);
         out.Put(xml.data(), xml.size());
         SlabWorkers workers(slabs.threads > 0 ? slabs.threads : SlabWorkers::DefaultThreads());
+        SlabBuffers buffers;
         const size_t planeValues = static_cast<size_t>(l.na) * l.nb;
         for (int a = 0; a < kFieldArrayCount; ++a) {
             const auto array = static_cast<FieldArray>(a);
             out.Put(&bytes, sizeof bytes); // the machine is little-endian
             // z planes, each with x running fastest.
             StreamSlabs(
-                workers, l.nc, planeValues, slabs.slabBytes,
+                workers, buffers, l.nc, planeValues, slabs.slabBytes,
                 [&](int first, int count, float* values, int part, int parts) {
                     FillXFastestSlab(data, l, array, first, count, values, part, parts);
                 },
