@@ -1,7 +1,8 @@
 // Exports a computed-looking field as HDF5 and as VTK image through real
 // files and prints, for each format, the bytes written a second (the whole
 // export: arrays, file, fsync and rename) and the peak resident memory
-// against the grid's. Each export runs in a child process of its own, so
+// against the grid's. Beside it, the pace of the disk itself: as many bytes
+// written by plain 8 MB writes and an fsync, as "plain". Each export runs in a child process of its own, so
 // that its peak is its own: the grid the child starts with is the 1x.
 //
 //   bench_export [--largest] [--repeat N] [--threads N] [--dir FOLDER]
@@ -27,6 +28,7 @@
 #include "case/validate.h"
 #include "export/field_export.h"
 #include "fdtd/store/adata.h"
+#include "platform/file.h"
 #include "platform/user_message.h"
 
 namespace {
@@ -64,6 +66,27 @@ double PeakResidentBytes()
     return static_cast<double>(u.ru_maxrss) * 1024.0;
 }
 
+// Seconds to write `bytes` bytes to a new file at `path` with plain writes
+// and to force them onto the disk.
+double PlainWriteSeconds(const std::string& path, uint64_t bytes)
+{
+    const std::vector<char> chunk(size_t{8} << 20, 1);
+    const auto t0 = std::chrono::steady_clock::now();
+    File f;
+    if (!f.Open(path, File::Mode::Write))
+        throw FileError("cannot create " + path);
+    for (uint64_t done = 0; done < bytes;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), bytes - done));
+        f.Write(chunk.data(), n);
+        done += n;
+    }
+    f.Sync();
+    f.Close();
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::filesystem::remove(path);
+    return s;
+}
+
 struct Options {
     bool largest = false;
     int repeat = 3;
@@ -95,8 +118,11 @@ int ExportInChild(const char* grid, const char* format, const std::string& path,
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             const double bytes = static_cast<double>(std::filesystem::file_size(path));
             const double gridBytes = static_cast<double>(data.m_cellCount) * sizeof(FieldCell);
-            std::printf("%-8s %-5s %9.1f MB %8.3f s %7.2f GB/s   peak %7.1f MB = %.2f x grid\n", grid, format,
-                        bytes / 1e6, s, bytes / s / 1e9, PeakResidentBytes() / 1e6, PeakResidentBytes() / gridBytes);
+            const double peak = PeakResidentBytes();
+            const double plain = PlainWriteSeconds(path + ".plain", static_cast<uint64_t>(bytes));
+            std::printf("%-8s %-5s %7.1f MB %7.3f s %6.2f GB/s  peak %6.1f MB = %.2f x grid  plain %6.2f GB/s\n",
+                        grid, format, bytes / 1e6, s, bytes / s / 1e9, peak / 1e6, peak / gridBytes,
+                        bytes / plain / 1e9);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s %s: %s\n", grid, format, e.what());
             code = 1;

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <fstream>
 
@@ -62,39 +64,30 @@ public:
             StringAttribute(set.get(), "position", position);
     }
 
-    // A float dataset of `dims` written slab by slab: its first axis is cut
-    // into `planes` planes of equal length, `fill` gives the values of a run
-    // of them.
-    void StreamedDataset(const char* name, const std::vector<hsize_t>& dims, int planes, SlabWorkers& workers,
-                         SlabBuffers& buffers, size_t slabBytes, const SlabFill& fill, const char* unit, const char* position = nullptr)
+    // A float dataset of `dims` written slab by slab, made when its first
+    // slab comes and closed after its last: its first axis is cut into
+    // `planes` planes of equal length, `fill` gives the values of a run of
+    // them. `before` runs just before the dataset is made.
+    SlabArray StreamedDataset(const char* name, const std::vector<hsize_t>& dims, int planes, SlabFill fill,
+                              const char* unit, const char* position = nullptr, std::function<void()> before = {})
     {
-        const int rank = static_cast<int>(dims.size());
-        Handle space(H5Screate_simple(rank, dims.data(), nullptr), H5Sclose);
-        Handle set(H5Dcreate2(m_file, name, H5T_NATIVE_FLOAT, space.get(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
-                   H5Dclose);
-        const std::string failed = std::string("dataset ") + name + " could not be written";
-        if (!space.ok() || !set.ok())
-            Fail(m_path, failed);
+        auto set = std::make_shared<StreamedSet>(StreamedSet{name, dims, unit, position, nullptr, nullptr});
         const hsize_t rowsPerPlane = dims[0] / static_cast<hsize_t>(planes);
         size_t planeValues = rowsPerPlane;
-        for (int d = 1; d < rank; ++d)
+        for (size_t d = 1; d < dims.size(); ++d)
             planeValues *= dims[d];
-        StreamSlabs(workers, buffers, planes, planeValues, slabBytes, fill, [&](const float* values, int first, int count) {
-            std::vector<hsize_t> start(rank, 0), counts = dims;
-            start[0] = static_cast<hsize_t>(first) * rowsPerPlane;
-            counts[0] = static_cast<hsize_t>(count) * rowsPerPlane;
-            Handle slab(H5Screate_simple(rank, counts.data(), nullptr), H5Sclose);
-            if (!slab.ok() ||
-                H5Sselect_hyperslab(space.get(), H5S_SELECT_SET, start.data(), nullptr, counts.data(), nullptr) < 0 ||
-                H5Dwrite(set.get(), H5T_NATIVE_FLOAT, slab.get(), space.get(), H5P_DEFAULT, values) < 0)
-                Fail(m_path, failed);
-            if (m_sink.Error())
-                Fail(m_path, std::strerror(m_sink.Error()));
-        });
-        if (unit)
-            StringAttribute(set.get(), "unit", unit);
-        if (position)
-            StringAttribute(set.get(), "position", position);
+        m_open.push_back(set);
+        return {planes, planeValues, std::move(fill),
+                [this, set, planes, rowsPerPlane, before](const float* values, int first, int count) {
+                    if (first == 0) {
+                        if (before)
+                            before();
+                        Open(*set);
+                    }
+                    WriteSlab(*set, values, hsize_t(first) * rowsPerPlane, hsize_t(count) * rowsPerPlane);
+                    if (first + count == planes)
+                        Finish(*set);
+                }};
     }
 
     void StringAttribute(hid_t owner, const std::string& name, const std::string& value)
@@ -116,6 +109,51 @@ public:
     hid_t Root() const { return m_file; }
 
 private:
+    struct StreamedSet {
+        const char* name;
+        std::vector<hsize_t> dims;
+        const char* unit;
+        const char* position;
+        std::unique_ptr<Handle> space, set;
+    };
+
+    void Open(StreamedSet& s)
+    {
+        const int rank = static_cast<int>(s.dims.size());
+        s.space = std::make_unique<Handle>(H5Screate_simple(rank, s.dims.data(), nullptr), H5Sclose);
+        s.set = std::make_unique<Handle>(
+            H5Dcreate2(m_file, s.name, H5T_NATIVE_FLOAT, s.space->get(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
+            H5Dclose);
+        if (!s.space->ok() || !s.set->ok())
+            Fail(m_path, std::string("dataset ") + s.name + " could not be written");
+    }
+
+    // Rows [first, first + rows) of the first axis.
+    void WriteSlab(StreamedSet& s, const float* values, hsize_t first, hsize_t rows)
+    {
+        const int rank = static_cast<int>(s.dims.size());
+        std::vector<hsize_t> start(rank, 0), counts = s.dims;
+        start[0] = first;
+        counts[0] = rows;
+        Handle slab(H5Screate_simple(rank, counts.data(), nullptr), H5Sclose);
+        if (!slab.ok() ||
+            H5Sselect_hyperslab(s.space->get(), H5S_SELECT_SET, start.data(), nullptr, counts.data(), nullptr) < 0 ||
+            H5Dwrite(s.set->get(), H5T_NATIVE_FLOAT, slab.get(), s.space->get(), H5P_DEFAULT, values) < 0)
+            Fail(m_path, std::string("dataset ") + s.name + " could not be written");
+        if (m_sink.Error())
+            Fail(m_path, std::strerror(m_sink.Error()));
+    }
+
+    void Finish(StreamedSet& s)
+    {
+        if (s.unit)
+            StringAttribute(s.set->get(), "unit", s.unit);
+        if (s.position)
+            StringAttribute(s.set->get(), "position", s.position);
+        s.set.reset();
+        s.space.reset();
+    }
+
     // count 0: a scalar.
     void Write(hid_t owner, const std::string& name, hid_t type, const void* data, size_t count)
     {
@@ -129,6 +167,8 @@ private:
     hid_t m_file;
     std::string m_path;
     const Hdf5Sink& m_sink;
+    // The streamed datasets, closed with the writer should a slab fail.
+    std::vector<std::shared_ptr<StreamedSet>> m_open;
 };
 
 void WriteCaseAttributes(H5Writer& w, const CAParam& p, const std::vector<ExportAttribute>& inputs)
@@ -207,26 +247,34 @@ void WriteFieldHdf5(const std::string& h5Path, const std::string& xdmfPath, cons
         SlabBuffers buffers;
         H5Writer w(file.get(), h5Path, sink);
         const std::vector<hsize_t> dims{hsize_t(l.na), hsize_t(l.nb), hsize_t(l.nc)};
+        std::vector<SlabArray> arrays;
         for (int a = 0; a < kFieldArrayCount; ++a) {
             const auto array = static_cast<FieldArray>(a);
             const FieldArrayInfo& info = InfoOf(array);
-            w.StreamedDataset(info.name, dims, l.na, workers, buffers, slabs.slabBytes,
-                              [&](int first, int count, float* values, int part, int parts) {
-                                  FillStoreSlab(data, l, array, first, count, values, part, parts);
-                              },
-                              info.unit, info.position);
+            arrays.push_back(w.StreamedDataset(
+                info.name, dims, l.na,
+                [&data, &l, array](int first, int count, float* values, int part, int parts) {
+                    FillStoreSlab(data, l, array, first, count, values, part, parts);
+                },
+                info.unit, info.position));
         }
-        const int counts[3] = {l.na, l.nb, l.nc};
-        const char* axes[3] = {"x", "y", "z"};
-        for (int a = 0; a < 3; ++a)
-            w.Dataset(axes[a], H5T_NATIVE_DOUBLE, {hsize_t(counts[a])}, NodeCoordinates(counts[a], l.cellSize), "m");
-        // Node positions as the sidecar's geometry: (x, y, z) of every node in
-        // the store's order, one row each.
-        w.StreamedDataset("points", {hsize_t(l.Nodes()), 3}, l.na, workers, buffers, slabs.slabBytes,
-                          [&](int first, int count, float* values, int part, int parts) {
-                              FillPointsSlab(l, first, count, values, part, parts);
-                          },
+        // The node coordinates along each axis come next in the file, then
+        // the node positions as the sidecar's geometry: (x, y, z) of every
+        // node in the store's order, one row each.
+        auto coordinates = [&] {
+            const int counts[3] = {l.na, l.nb, l.nc};
+            const char* axes[3] = {"x", "y", "z"};
+            for (int a = 0; a < 3; ++a)
+                w.Dataset(axes[a], H5T_NATIVE_DOUBLE, {hsize_t(counts[a])}, NodeCoordinates(counts[a], l.cellSize),
                           "m");
+        };
+        arrays.push_back(w.StreamedDataset(
+            "points", {hsize_t(l.Nodes()), 3}, l.na,
+            [&l](int first, int count, float* values, int part, int parts) {
+                FillPointsSlab(l, first, count, values, part, parts);
+            },
+            "m", nullptr, coordinates));
+        StreamSlabs(workers, buffers, arrays, slabs.slabBytes);
         WriteCaseAttributes(w, param, inputs);
         if (H5Fflush(file.get(), H5F_SCOPE_GLOBAL) < 0)
             Fail(h5Path, "the HDF5 library could not finish it");

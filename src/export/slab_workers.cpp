@@ -88,30 +88,42 @@ float* SlabBuffers::Get(int which, size_t values)
     return m_slab[which].get();
 }
 
-void StreamSlabs(SlabWorkers& workers, SlabBuffers& slabs, int planes, size_t planeValues, size_t slabBytes,
-                 const SlabFill& fill, const SlabWrite& write)
+void StreamSlabs(SlabWorkers& workers, SlabBuffers& slabs, const std::vector<SlabArray>& arrays,
+                 size_t slabBytes)
 {
-    if (planes <= 0 || planeValues == 0)
-        return;
-    const size_t planeBytes = planeValues * sizeof(float);
-    const int perSlab = static_cast<int>(std::clamp<size_t>(slabBytes / planeBytes, 1, static_cast<size_t>(planes)));
-    float* const buffers[2] = {slabs.Get(0, perSlab * planeValues), slabs.Get(1, perSlab * planeValues)};
-    SlabWorkers::Job jobs[2];
-    auto begin = [&](int b, int first) {
-        const int count = std::min(perSlab, planes - first);
-        float* out = buffers[b];
-        jobs[b] = [&fill, first, count, out](int part, int parts) { fill(first, count, out, part, parts); };
-        workers.Start(jobs[b]);
+    // Every slab of every array in writing order: array, first plane, count.
+    struct Slab {
+        const SlabArray* array;
+        int first, count;
     };
-    int b = 0;
-    begin(b, 0);
-    for (int first = 0; first < planes; first += perSlab, b ^= 1) {
+    std::vector<Slab> order;
+    size_t most = 0;
+    for (const SlabArray& a : arrays) {
+        if (a.planes <= 0 || a.planeValues == 0)
+            continue;
+        const size_t planeBytes = a.planeValues * sizeof(float);
+        const int perSlab = static_cast<int>(std::clamp<size_t>(slabBytes / planeBytes, 1, size_t(a.planes)));
+        for (int first = 0; first < a.planes; first += perSlab)
+            order.push_back({&a, first, std::min(perSlab, a.planes - first)});
+        most = std::max(most, perSlab * a.planeValues);
+    }
+    if (order.empty())
+        return;
+    float* const buffers[2] = {slabs.Get(0, most), slabs.Get(1, most)};
+    SlabWorkers::Job jobs[2];
+    auto begin = [&](size_t n) {
+        const Slab slab = order[n];
+        float* out = buffers[n % 2];
+        jobs[n % 2] = [slab, out](int part, int parts) { slab.array->fill(slab.first, slab.count, out, part, parts); };
+        workers.Start(jobs[n % 2]);
+    };
+    begin(0);
+    for (size_t n = 0; n < order.size(); ++n) {
         workers.Wait();
-        const int next = first + perSlab;
-        if (next < planes)
-            begin(b ^ 1, next);
+        if (n + 1 < order.size())
+            begin(n + 1);
         try {
-            write(buffers[b], first, std::min(perSlab, planes - first));
+            order[n].array->write(buffers[n % 2], order[n].first, order[n].count);
         } catch (...) {
             workers.Wait(); // the slab being filled is ours to free
             throw;

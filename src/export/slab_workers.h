@@ -59,12 +59,19 @@ private:
     size_t m_values[2] = {0, 0};
 };
 
-// A streamed array: `planes` planes of `planeValues` floats each, filled a
-// slab of whole planes at a time by the workers (each worker its share of
-// the slab) and handed to `write` on the caller's thread in order, the next
-// slab being filled while one is written. A slab holds at most `slabBytes`
+// Streamed arrays, one after the other: each of `planes` planes of
+// `planeValues` floats, filled a slab of whole planes at a time by the
+// workers (each worker its share of the slab) and handed to `write` on the
+// caller's thread in order, the next slab (of the same array or the next
+// one) being filled while one is written. A slab holds at most `slabBytes`
 // (one plane at least); two slabs are held at a time.
 using SlabFill = std::function<void(int first, int count, float* out, int part, int parts)>;
 using SlabWrite = std::function<void(const float* values, int first, int count)>;
-void StreamSlabs(SlabWorkers& workers, SlabBuffers& buffers, int planes, size_t planeValues, size_t slabBytes,
-                 const SlabFill& fill, const SlabWrite& write);
+struct SlabArray {
+    int planes = 0;
+    size_t planeValues = 0;
+    SlabFill fill;
+    SlabWrite write;
+};
+void StreamSlabs(SlabWorkers& workers, SlabBuffers& buffers, const std::vector<SlabArray>& arrays,
+                 size_t slabBytes);

@@ -102,18 +102,23 @@ void WriteFieldVti(const std::string& path, const CAParam& param, const CAData& 
         out.Put(xml.data(), xml.size());
         SlabWorkers workers(slabs.threads > 0 ? slabs.threads : SlabWorkers::DefaultThreads());
         SlabBuffers buffers;
+        // Each array: its byte count, then its z planes, each with x running
+        // fastest.
         const size_t planeValues = static_cast<size_t>(l.na) * l.nb;
+        std::vector<SlabArray> arrays;
         for (int a = 0; a < kFieldArrayCount; ++a) {
             const auto array = static_cast<FieldArray>(a);
-            out.Put(&bytes, sizeof bytes); // the machine is little-endian
-            // z planes, each with x running fastest.
-            StreamSlabs(
-                workers, buffers, l.nc, planeValues, slabs.slabBytes,
-                [&](int first, int count, float* values, int part, int parts) {
-                    FillXFastestSlab(data, l, array, first, count, values, part, parts);
-                },
-                [&](const float* values, int, int count) { out.Put(values, count * planeValues * sizeof(float)); });
+            arrays.push_back({l.nc, planeValues,
+                              [&data, &l, array](int first, int count, float* values, int part, int parts) {
+                                  FillXFastestSlab(data, l, array, first, count, values, part, parts);
+                              },
+                              [&](const float* values, int first, int count) {
+                                  if (first == 0)
+                                      out.Put(&bytes, sizeof bytes); // the machine is little-endian
+                                  out.Put(values, count * planeValues * sizeof(float));
+                              }});
         }
+        StreamSlabs(workers, buffers, arrays, slabs.slabBytes);
         const std::string tail = "\n  </AppendedData>\n</VTKFile>\n";
         out.Put(tail.data(), tail.size());
         try {
