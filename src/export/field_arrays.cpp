@@ -86,6 +86,34 @@ struct NodeAverage {
         const double x = Hx(i, j, k), y = Hy(i, j, k), z = Hz(i, j, k);
         return static_cast<float>(std::sqrt(x * x + y * y + z * z));
     }
+
+    // The same, the same sums in the same order, with the four cells of
+    // each mean taken directly where the node is inside the box on every
+    // axis.
+    float FastMagnitude(int i, int j, int k) const
+    {
+        if (i < 1 || i > nx - 1 || j < 1 || j > ny - 1 || k < 1 || k > nz - 1)
+            return Magnitude(i, j, k);
+        const int64_t sx = data.m_strideX, sy = data.m_strideY;
+        const FieldCell* c = data.m_grid + i * sx + j * sy + k;
+        double x = 0, y = 0, z = 0;
+        x += c[-sy - 1].hx; // (i, j-1, k-1), (i, j-1, k), (i, j, k-1), (i, j, k)
+        x += c[-sy].hx;
+        x += c[-1].hx;
+        x += c[0].hx;
+        y += c[-sx - 1].hy; // (i-1, j, k-1), (i-1, j, k), (i, j, k-1), (i, j, k)
+        y += c[-sx].hy;
+        y += c[-1].hy;
+        y += c[0].hy;
+        z += c[-sx - sy].hz; // (i-1, j-1, k), (i-1, j, k), (i, j-1, k), (i, j, k)
+        z += c[-sx].hz;
+        z += c[-sy].hz;
+        z += c[0].hz;
+        x /= 4;
+        y /= 4;
+        z /= 4;
+        return static_cast<float>(std::sqrt(x * x + y * y + z * z));
+    }
 };
 
 } // namespace
@@ -159,38 +187,38 @@ void FillStoreSlab(const CAData& data, const Lattice& l, FieldArray a, int first
         const int i = static_cast<int>((firstRow + r) / l.nb), j = static_cast<int>((firstRow + r) % l.nb);
         float* o = out + r * l.nc;
         for (int k = 0; k < l.nc; ++k)
-            o[k] = avg.Magnitude(i, j, k);
+            o[k] = avg.FastMagnitude(i, j, k);
     }
 }
 
 void FillXFastestSlab(const CAData& data, const Lattice& l, FieldArray a, int firstK, int countK, float* out,
                       int part, int parts)
 {
-    // A share is a run of y rows. Within one, the cells of a row at every i
-    // and at the slab's k are read once, a short run of consecutive records
-    // each, and go to the slab's countK output rows, each written in order.
+    // A share is a run of y rows; each output row (one j, one k) is written
+    // in order from the cells at every i. The cells of the row at the next k
+    // sit next to these in the store, on the cache lines just read: a row of
+    // lines is read once for the few rows of output it holds.
     const Share js(l.nb, part, parts);
     const int64_t plane = int64_t{l.na} * l.nb;
     if (a != FieldArray::Htot) {
         const float FieldCell::*m = Member(a);
-        for (int64_t j = js.begin; j < js.end; ++j) {
-            float* row = out + j * l.na;
-            const FieldCell* column = data.m_grid + j * l.nc + firstK;
-            for (int i = 0; i < l.na; ++i) {
-                const FieldCell* cells = column + int64_t{i} * data.m_strideX;
-                for (int kk = 0; kk < countK; ++kk)
-                    row[kk * plane + i] = cells[kk].*m;
+        for (int64_t j = js.begin; j < js.end; ++j)
+            for (int kk = 0; kk < countK; ++kk) {
+                float* row = out + kk * plane + j * l.na;
+                const FieldCell* cell = data.m_grid + j * l.nc + firstK + kk;
+                for (int i = 0; i < l.na; ++i)
+                    row[i] = cell[int64_t{i} * data.m_strideX].*m;
             }
-        }
         return;
     }
     const NodeAverage avg{data, l.na - 1, l.nb - 1, l.nc - 1};
-    for (int64_t j = js.begin; j < js.end; ++j) {
-        float* row = out + j * l.na;
-        for (int i = 0; i < l.na; ++i)
-            for (int kk = 0; kk < countK; ++kk)
-                row[kk * plane + i] = avg.Magnitude(i, static_cast<int>(j), firstK + kk);
-    }
+    // |H| reads the neighbours in x and y too, in the same order.
+    for (int64_t j = js.begin; j < js.end; ++j)
+        for (int kk = 0; kk < countK; ++kk) {
+            float* row = out + kk * plane + j * l.na;
+            for (int i = 0; i < l.na; ++i)
+                row[i] = avg.FastMagnitude(i, static_cast<int>(j), firstK + kk);
+        }
 }
 
 void FillPointsSlab(const Lattice& l, int firstI, int countI, float* out, int part, int parts)
