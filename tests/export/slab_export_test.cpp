@@ -98,7 +98,8 @@ protected:
     // planes in the VTK file.
     size_t SlabBytes(int planes, bool vti) const
     {
-        return planes * sizeof(float) * (vti ? size_t(m_lattice.na) * m_lattice.nb : size_t(m_lattice.nb) * m_lattice.nc);
+        const size_t plane = vti ? size_t(m_lattice.na) * m_lattice.nb : size_t(m_lattice.nb) * m_lattice.nc;
+        return planes * sizeof(float) * plane;
     }
 
     // The VTK file from the whole arrays: the header as written, then each
@@ -109,7 +110,8 @@ protected:
         std::string expected = written.substr(0, underscore);
         const uint64_t bytes = uint64_t(m_lattice.Nodes()) * sizeof(float);
         for (int a = 0; a < kFieldArrayCount; ++a) {
-            const std::vector<float> v = XFastest(ExtractArray(m_data, m_lattice, static_cast<FieldArray>(a)), m_lattice);
+            const auto array = static_cast<FieldArray>(a);
+            const std::vector<float> v = XFastest(ExtractArray(m_data, m_lattice, array), m_lattice);
             expected.append(reinterpret_cast<const char*>(&bytes), sizeof bytes);
             expected.append(reinterpret_cast<const char*>(v.data()), bytes);
         }
