@@ -14,54 +14,108 @@ const FieldArrayInfo kInfo[kFieldArrayCount] = {
     {"htot", "A/m", "(i, j, k)"},
 };
 
-float Component(const FieldCell& c, FieldArray a)
+// The member of the cell record that holds a stored component.
+float FieldCell::*Member(FieldArray a)
 {
     switch (a) {
     case FieldArray::Ex:
-        return c.ex;
+        return &FieldCell::ex;
     case FieldArray::Ey:
-        return c.ey;
+        return &FieldCell::ey;
     case FieldArray::Ez:
-        return c.ez;
+        return &FieldCell::ez;
     case FieldArray::Hx:
-        return c.hx;
+        return &FieldCell::hx;
     case FieldArray::Hy:
-        return c.hy;
+        return &FieldCell::hy;
     case FieldArray::Hz:
-        return c.hz;
     case FieldArray::Htot:
         break;
     }
-    return 0;
+    return &FieldCell::hz;
 }
+
+// The first and one past the last of `count` items that share `part` of
+// `parts` takes.
+struct Share {
+    int64_t begin, end;
+    Share(int64_t count, int part, int parts)
+        : begin(count * part / parts), end(count * (part + 1) / parts)
+    {
+    }
+};
 
 // The mean of one H component over the staggered positions around a node
 // that lie inside the box: the two half-cell offsets of each of the two
-// shifted axes, index n-1 at most (position n-1/2).
+// shifted axes, index n-1 at most (position n-1/2). The sum runs over the
+// cells in index order (x, then y, then z), in double.
 struct NodeAverage {
     const CAData& data;
     int nx, ny, nz;
 
-    double Hx(int i, int j, int k) const { return Mean(&FieldCell::hx, i, i, j - 1, j, k - 1, k); }
-    double Hy(int i, int j, int k) const { return Mean(&FieldCell::hy, i - 1, i, j, j, k - 1, k); }
-    double Hz(int i, int j, int k) const { return Mean(&FieldCell::hz, i - 1, i, j - 1, j, k, k); }
-
-    double Mean(float FieldCell::*m, int i0, int i1, int j0, int j1, int k0, int k1) const
+    // The cells a shifted axis takes around node a: a-1 and a inside 0..n-1.
+    struct Span {
+        int first, count;
+    };
+    static Span Around(int a, int n)
     {
-        // A shifted axis keeps 0..n-1; an unshifted one (i0 == i1) its node.
-        auto lo = [](int a0, int a1) { return a0 == a1 ? a0 : (a0 < 0 ? a1 : a0); };
-        auto hi = [](int a0, int a1, int n) { return a0 == a1 ? a1 : (a1 > n - 1 ? a0 : a1); };
+        const int lo = a - 1 < 0 ? a : a - 1;
+        const int hi = a > n - 1 ? a - 1 : a;
+        return {lo, hi - lo + 1};
+    }
+
+    double Hx(int i, int j, int k) const { return Mean(&FieldCell::hx, {i, 1}, Around(j, ny), Around(k, nz)); }
+    double Hy(int i, int j, int k) const { return Mean(&FieldCell::hy, Around(i, nx), {j, 1}, Around(k, nz)); }
+    double Hz(int i, int j, int k) const { return Mean(&FieldCell::hz, Around(i, nx), Around(j, ny), {k, 1}); }
+
+    double Mean(float FieldCell::*m, Span si, Span sj, Span sk) const
+    {
         double sum = 0;
-        int count = 0;
-        for (int i = lo(i0, i1); i <= hi(i0, i1, nx); ++i)
-            for (int j = lo(j0, j1); j <= hi(j0, j1, ny); ++j)
-                for (int k = lo(k0, k1); k <= hi(k0, k1, nz); ++k) {
-                    sum += data.Cell(i, j, k).*m;
-                    ++count;
-                }
-        return count ? sum / count : 0.0;
+        for (int i = si.first; i < si.first + si.count; ++i)
+            for (int j = sj.first; j < sj.first + sj.count; ++j) {
+                const FieldCell* row = data.m_grid + int64_t{i} * data.m_strideX + int64_t{j} * data.m_strideY;
+                for (int k = sk.first; k < sk.first + sk.count; ++k)
+                    sum += row[k].*m;
+            }
+        return sum / (si.count * sj.count * sk.count);
+    }
+
+    // |H| at node (i, j, k).
+    float Magnitude(int i, int j, int k) const
+    {
+        const double x = Hx(i, j, k), y = Hy(i, j, k), z = Hz(i, j, k);
+        return static_cast<float>(std::sqrt(x * x + y * y + z * z));
+    }
+
+    // The same, the same sums in the same order, with the four cells of
+    // each mean taken directly where the node is inside the box on every
+    // axis.
+    float FastMagnitude(int i, int j, int k) const
+    {
+        if (i < 1 || i > nx - 1 || j < 1 || j > ny - 1 || k < 1 || k > nz - 1)
+            return Magnitude(i, j, k);
+        const int64_t sx = data.m_strideX, sy = data.m_strideY;
+        const FieldCell* c = data.m_grid + i * sx + j * sy + k;
+        double x = 0, y = 0, z = 0;
+        x += c[-sy - 1].hx; // (i, j-1, k-1), (i, j-1, k), (i, j, k-1), (i, j, k)
+        x += c[-sy].hx;
+        x += c[-1].hx;
+        x += c[0].hx;
+        y += c[-sx - 1].hy; // (i-1, j, k-1), (i-1, j, k), (i, j, k-1), (i, j, k)
+        y += c[-sx].hy;
+        y += c[-1].hy;
+        y += c[0].hy;
+        z += c[-sx - sy].hz; // (i-1, j-1, k), (i-1, j, k), (i, j-1, k), (i, j, k)
+        z += c[-sx].hz;
+        z += c[-sy].hz;
+        z += c[0].hz;
+        x /= 4;
+        y /= 4;
+        z /= 4;
+        return static_cast<float>(std::sqrt(x * x + y * y + z * z));
     }
 };
+
 } // namespace
 
 const FieldArrayInfo& InfoOf(FieldArray a)
@@ -88,18 +142,17 @@ std::vector<float> ExtractArray(const CAData& data, const Lattice& l, FieldArray
 {
     std::vector<float> out(static_cast<size_t>(l.Nodes()));
     if (a != FieldArray::Htot) {
+        const float FieldCell::*m = Member(a);
         for (size_t n = 0; n < out.size(); ++n)
-            out[n] = Component(data.m_grid[n], a);
+            out[n] = data.m_grid[n].*m;
         return out;
     }
     const NodeAverage avg{data, l.na - 1, l.nb - 1, l.nc - 1};
     size_t n = 0;
     for (int i = 0; i < l.na; ++i)
         for (int j = 0; j < l.nb; ++j)
-            for (int k = 0; k < l.nc; ++k) {
-                const double hx = avg.Hx(i, j, k), hy = avg.Hy(i, j, k), hz = avg.Hz(i, j, k);
-                out[n++] = static_cast<float>(std::sqrt(hx * hx + hy * hy + hz * hz));
-            }
+            for (int k = 0; k < l.nc; ++k)
+                out[n++] = avg.Magnitude(i, j, k);
     return out;
 }
 
@@ -112,6 +165,76 @@ std::vector<float> XFastest(const std::vector<float>& values, const Lattice& l)
             for (int i = 0; i < l.na; ++i)
                 out[n++] = values[(static_cast<size_t>(i) * l.nb + j) * l.nc + k];
     return out;
+}
+
+void FillStoreSlab(const CAData& data, const Lattice& l, FieldArray a, int firstI, int countI, float* out,
+                   int part, int parts)
+{
+    // A share is a run of whole (i, j) rows of nc values.
+    const Share rows(int64_t{countI} * l.nb, part, parts);
+    const int64_t firstRow = int64_t{firstI} * l.nb;
+    if (a != FieldArray::Htot) {
+        const float FieldCell::*m = Member(a);
+        const FieldCell* in = data.m_grid + (firstRow + rows.begin) * l.nc;
+        float* o = out + rows.begin * l.nc;
+        const int64_t n = (rows.end - rows.begin) * l.nc;
+        for (int64_t v = 0; v < n; ++v)
+            o[v] = in[v].*m;
+        return;
+    }
+    const NodeAverage avg{data, l.na - 1, l.nb - 1, l.nc - 1};
+    for (int64_t r = rows.begin; r < rows.end; ++r) {
+        const int i = static_cast<int>((firstRow + r) / l.nb), j = static_cast<int>((firstRow + r) % l.nb);
+        float* o = out + r * l.nc;
+        for (int k = 0; k < l.nc; ++k)
+            o[k] = avg.FastMagnitude(i, j, k);
+    }
+}
+
+void FillXFastestSlab(const CAData& data, const Lattice& l, FieldArray a, int firstK, int countK, float* out,
+                      int part, int parts)
+{
+    // A share is a run of y rows; each output row (one j, one k) is written
+    // in order from the cells at every i. The cells of the row at the next k
+    // sit next to these in the store, on the cache lines just read: a row of
+    // lines is read once for the few rows of output it holds.
+    const Share js(l.nb, part, parts);
+    const int64_t plane = int64_t{l.na} * l.nb;
+    if (a != FieldArray::Htot) {
+        const float FieldCell::*m = Member(a);
+        for (int64_t j = js.begin; j < js.end; ++j)
+            for (int kk = 0; kk < countK; ++kk) {
+                float* row = out + kk * plane + j * l.na;
+                const FieldCell* cell = data.m_grid + j * l.nc + firstK + kk;
+                for (int i = 0; i < l.na; ++i)
+                    row[i] = cell[int64_t{i} * data.m_strideX].*m;
+            }
+        return;
+    }
+    const NodeAverage avg{data, l.na - 1, l.nb - 1, l.nc - 1};
+    // |H| reads the neighbours in x and y too, in the same order.
+    for (int64_t j = js.begin; j < js.end; ++j)
+        for (int kk = 0; kk < countK; ++kk) {
+            float* row = out + kk * plane + j * l.na;
+            for (int i = 0; i < l.na; ++i)
+                row[i] = avg.FastMagnitude(i, static_cast<int>(j), firstK + kk);
+        }
+}
+
+void FillPointsSlab(const Lattice& l, int firstI, int countI, float* out, int part, int parts)
+{
+    const Share rows(int64_t{countI} * l.nb, part, parts);
+    const int64_t firstRow = int64_t{firstI} * l.nb;
+    for (int64_t r = rows.begin; r < rows.end; ++r) {
+        const int i = static_cast<int>((firstRow + r) / l.nb), j = static_cast<int>((firstRow + r) % l.nb);
+        const float x = static_cast<float>(i * l.cellSize), y = static_cast<float>(j * l.cellSize);
+        float* o = out + r * l.nc * 3;
+        for (int k = 0; k < l.nc; ++k) {
+            *o++ = x;
+            *o++ = y;
+            *o++ = static_cast<float>(k * l.cellSize);
+        }
+    }
 }
 
 std::vector<double> NodeCoordinates(int n, double cellSize)

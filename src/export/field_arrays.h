@@ -31,13 +31,28 @@ struct Lattice {
 Lattice CheckedLattice(const CAParam& param, const CAData& data);
 
 // One array over every node in the store's own order (k fastest, then j,
-// then i). |H| is the length of the H vector at the node, each component
+// then i), held whole: the reference the slab writers below agree with
+// value for value. |H| is the length of the H vector at the node, each component
 // averaged over its four staggered positions around the node that lie inside
 // the model box.
 std::vector<float> ExtractArray(const CAData& data, const Lattice& lattice, FieldArray a);
 
 // The same, reordered for writers whose x index runs fastest (VTK).
 std::vector<float> XFastest(const std::vector<float>& values, const Lattice& lattice);
+
+// Slabs of the same arrays for writers that stream them, each filled in
+// `parts` shares by several threads (`part` fills its own share):
+// - store order: the nodes of the x planes [firstI, firstI + countI), k
+//   fastest, countI × nb × nc values;
+// - x fastest: the nodes of the z planes [firstK, firstK + countK), i
+//   fastest, countK × nb × na values;
+// - points: (x, y, z) in metres of the nodes of the x planes [firstI,
+//   firstI + countI) in store order, three values a node.
+void FillStoreSlab(const CAData& data, const Lattice& lattice, FieldArray a, int firstI, int countI, float* out,
+                   int part, int parts);
+void FillXFastestSlab(const CAData& data, const Lattice& lattice, FieldArray a, int firstK, int countK, float* out,
+                      int part, int parts);
+void FillPointsSlab(const Lattice& lattice, int firstI, int countI, float* out, int part, int parts);
 
 // Node coordinates in metres along one axis: n values, index × cell edge.
 std::vector<double> NodeCoordinates(int n, double cellSize);

@@ -14,6 +14,13 @@ struct FieldExportError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// How an export streams its arrays: slab after slab of whole planes, each
+// filled by several threads while the one before is written.
+struct ExportSlabs {
+    size_t slabBytes = size_t{8} << 20; // the most a slab holds (one plane at least)
+    int threads = 0;                    // filling threads; 0: as many as are worth it here
+};
+
 // One case input stored with the field, under its command-line name.
 struct ExportAttribute {
     std::string name;
@@ -29,12 +36,12 @@ struct ExportAttribute {
 // case inputs, layer boundaries and run facts as attributes of the root.
 // The XDMF sidecar at `xdmfPath` names the HDF5 file by its last part.
 void WriteFieldHdf5(const std::string& h5Path, const std::string& xdmfPath, const CAParam& param,
-                    const CAData& data, const std::vector<ExportAttribute>& inputs);
+                    const CAData& data, const std::vector<ExportAttribute>& inputs, const ExportSlabs& slabs = {});
 
 // VTK XML image data (.vti): the same seven arrays as point data with raw
 // appended binary, the case's numeric inputs and layer tops as field data.
 void WriteFieldVti(const std::string& path, const CAParam& param, const CAData& data,
-                   const std::vector<ExportAttribute>& inputs);
+                   const std::vector<ExportAttribute>& inputs, const ExportSlabs& slabs = {});
 
 // The sidecar path of an HDF5 output: its extension replaced by ".xdmf"
 // (appended when it has none).

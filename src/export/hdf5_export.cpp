@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <fstream>
 
@@ -11,9 +13,12 @@
 #include "case/number_text.h"
 #include "export/field_arrays.h"
 #include "export/field_export.h"
+#include "export/hdf5_sink.h"
+#include "export/slab_workers.h"
 #include "export/staged_file.h"
 #include "export/xdmf_text.h"
 #include "fdtd/store/adata.h"
+#include "platform/file.h"
 
 namespace {
 [[noreturn]] void Fail(const std::string& path, const std::string& what)
@@ -42,7 +47,7 @@ private:
 
 class H5Writer {
 public:
-    H5Writer(hid_t file, const std::string& path) : m_file(file), m_path(path) {}
+    H5Writer(hid_t file, const std::string& path, const Hdf5Sink& sink) : m_file(file), m_path(path), m_sink(sink) {}
 
     template <typename T>
     void Dataset(const char* name, hid_t type, const std::vector<hsize_t>& dims, const std::vector<T>& values,
@@ -57,6 +62,32 @@ public:
             StringAttribute(set.get(), "unit", unit);
         if (position)
             StringAttribute(set.get(), "position", position);
+    }
+
+    // A float dataset of `dims` written slab by slab, made when its first
+    // slab comes and closed after its last: its first axis is cut into
+    // `planes` planes of equal length, `fill` gives the values of a run of
+    // them. `before` runs just before the dataset is made.
+    SlabArray StreamedDataset(const char* name, const std::vector<hsize_t>& dims, int planes, SlabFill fill,
+                              const char* unit, const char* position = nullptr, std::function<void()> before = {})
+    {
+        auto set = std::make_shared<StreamedSet>(StreamedSet{name, dims, unit, position, nullptr, nullptr});
+        const hsize_t rowsPerPlane = dims[0] / static_cast<hsize_t>(planes);
+        size_t planeValues = rowsPerPlane;
+        for (size_t d = 1; d < dims.size(); ++d)
+            planeValues *= dims[d];
+        m_open.push_back(set);
+        return {planes, planeValues, std::move(fill),
+                [this, set, planes, rowsPerPlane, before](const float* values, int first, int count) {
+                    if (first == 0) {
+                        if (before)
+                            before();
+                        Open(*set);
+                    }
+                    WriteSlab(*set, values, hsize_t(first) * rowsPerPlane, hsize_t(count) * rowsPerPlane);
+                    if (first + count == planes)
+                        Finish(*set);
+                }};
     }
 
     void StringAttribute(hid_t owner, const std::string& name, const std::string& value)
@@ -78,6 +109,51 @@ public:
     hid_t Root() const { return m_file; }
 
 private:
+    struct StreamedSet {
+        const char* name;
+        std::vector<hsize_t> dims;
+        const char* unit;
+        const char* position;
+        std::unique_ptr<Handle> space, set;
+    };
+
+    void Open(StreamedSet& s)
+    {
+        const int rank = static_cast<int>(s.dims.size());
+        s.space = std::make_unique<Handle>(H5Screate_simple(rank, s.dims.data(), nullptr), H5Sclose);
+        s.set = std::make_unique<Handle>(
+            H5Dcreate2(m_file, s.name, H5T_NATIVE_FLOAT, s.space->get(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
+            H5Dclose);
+        if (!s.space->ok() || !s.set->ok())
+            Fail(m_path, std::string("dataset ") + s.name + " could not be written");
+    }
+
+    // Rows [first, first + rows) of the first axis.
+    void WriteSlab(StreamedSet& s, const float* values, hsize_t first, hsize_t rows)
+    {
+        const int rank = static_cast<int>(s.dims.size());
+        std::vector<hsize_t> start(rank, 0), counts = s.dims;
+        start[0] = first;
+        counts[0] = rows;
+        Handle slab(H5Screate_simple(rank, counts.data(), nullptr), H5Sclose);
+        if (!slab.ok() ||
+            H5Sselect_hyperslab(s.space->get(), H5S_SELECT_SET, start.data(), nullptr, counts.data(), nullptr) < 0 ||
+            H5Dwrite(s.set->get(), H5T_NATIVE_FLOAT, slab.get(), s.space->get(), H5P_DEFAULT, values) < 0)
+            Fail(m_path, std::string("dataset ") + s.name + " could not be written");
+        if (m_sink.Error())
+            Fail(m_path, std::strerror(m_sink.Error()));
+    }
+
+    void Finish(StreamedSet& s)
+    {
+        if (s.unit)
+            StringAttribute(s.set->get(), "unit", s.unit);
+        if (s.position)
+            StringAttribute(s.set->get(), "position", s.position);
+        s.set.reset();
+        s.space.reset();
+    }
+
     // count 0: a scalar.
     void Write(hid_t owner, const std::string& name, hid_t type, const void* data, size_t count)
     {
@@ -90,6 +166,9 @@ private:
 
     hid_t m_file;
     std::string m_path;
+    const Hdf5Sink& m_sink;
+    // The streamed datasets, closed with the writer should a slab fail.
+    std::vector<std::shared_ptr<StreamedSet>> m_open;
 };
 
 void WriteCaseAttributes(H5Writer& w, const CAParam& p, const std::vector<ExportAttribute>& inputs)
@@ -142,71 +221,82 @@ std::string XdmfPathOf(const std::string& h5Path)
 }
 
 void WriteFieldHdf5(const std::string& h5Path, const std::string& xdmfPath, const CAParam& param,
-                    const CAData& data, const std::vector<ExportAttribute>& inputs)
+                    const CAData& data, const std::vector<ExportAttribute>& inputs, const ExportSlabs& slabs)
 {
     const Lattice l = CheckedLattice(param, data);
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr); // failures are reported by us, in one line
 
     StagedFile h5(h5Path);
     StagedFile xdmf(xdmfPath);
-    // The file is built in memory and written out by us: a disk that fills
-    // up then fails our write, never one inside the library (which cannot
-    // close a file whose last write failed).
-    std::vector<char> image;
+    File out;
+    if (!out.Open(h5.TempPath(), File::Mode::Write))
+        Fail(h5Path, std::strerror(errno));
+    // The library lays the file out and writes it through the sink, slab by
+    // slab for the large arrays: a disk that fills up fails our write, never
+    // one inside the library.
+    Hdf5Sink sink(out);
+    uint64_t length = 0;
     {
-        Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
-        // Grown once: the arrays and the points, and room for the rest.
-        const size_t expected = static_cast<size_t>(l.Nodes()) * sizeof(float) * (kFieldArrayCount + 3) + (1 << 20);
-        if (!access.ok() || H5Pset_fapl_core(access.get(), expected, false) < 0)
+        Handle access(sink.AccessList(), H5Pclose);
+        if (!access.ok())
             Fail(h5Path, "the HDF5 library cannot make it");
         Handle file(H5Fcreate(h5.TempPath().c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get()), H5Fclose);
         if (!file.ok())
             Fail(h5Path, "the HDF5 library cannot make it");
-        H5Writer w(file.get(), h5Path);
+        SlabWorkers workers(slabs.threads > 0 ? slabs.threads : SlabWorkers::DefaultThreads());
+        SlabBuffers buffers;
+        H5Writer w(file.get(), h5Path, sink);
         const std::vector<hsize_t> dims{hsize_t(l.na), hsize_t(l.nb), hsize_t(l.nc)};
+        std::vector<SlabArray> arrays;
         for (int a = 0; a < kFieldArrayCount; ++a) {
-            const FieldArrayInfo& info = InfoOf(static_cast<FieldArray>(a));
-            w.Dataset(info.name, H5T_NATIVE_FLOAT, dims, ExtractArray(data, l, static_cast<FieldArray>(a)),
-                      info.unit, info.position);
+            const auto array = static_cast<FieldArray>(a);
+            const FieldArrayInfo& info = InfoOf(array);
+            arrays.push_back(w.StreamedDataset(
+                info.name, dims, l.na,
+                [&data, &l, array](int first, int count, float* values, int part, int parts) {
+                    FillStoreSlab(data, l, array, first, count, values, part, parts);
+                },
+                info.unit, info.position));
         }
-        const int counts[3] = {l.na, l.nb, l.nc};
-        const char* axes[3] = {"x", "y", "z"};
-        for (int a = 0; a < 3; ++a)
-            w.Dataset(axes[a], H5T_NATIVE_DOUBLE, {hsize_t(counts[a])}, NodeCoordinates(counts[a], l.cellSize), "m");
-        // Node positions as the sidecar's geometry: (x, y, z) of every node in
-        // the store's order, one row each.
-        std::vector<float> points(static_cast<size_t>(l.Nodes()) * 3);
-        size_t n = 0;
-        for (int i = 0; i < l.na; ++i)
-            for (int j = 0; j < l.nb; ++j)
-                for (int k = 0; k < l.nc; ++k) {
-                    points[n++] = static_cast<float>(i * l.cellSize);
-                    points[n++] = static_cast<float>(j * l.cellSize);
-                    points[n++] = static_cast<float>(k * l.cellSize);
-                }
-        w.Dataset("points", H5T_NATIVE_FLOAT, {hsize_t(l.Nodes()), 3}, points, "m");
+        // The node coordinates along each axis come next in the file, then
+        // the node positions as the sidecar's geometry: (x, y, z) of every
+        // node in the store's order, one row each.
+        auto coordinates = [&] {
+            const int counts[3] = {l.na, l.nb, l.nc};
+            const char* axes[3] = {"x", "y", "z"};
+            for (int a = 0; a < 3; ++a)
+                w.Dataset(axes[a], H5T_NATIVE_DOUBLE, {hsize_t(counts[a])}, NodeCoordinates(counts[a], l.cellSize),
+                          "m");
+        };
+        arrays.push_back(w.StreamedDataset(
+            "points", {hsize_t(l.Nodes()), 3}, l.na,
+            [&l](int first, int count, float* values, int part, int parts) {
+                FillPointsSlab(l, first, count, values, part, parts);
+            },
+            "m", nullptr, coordinates));
+        StreamSlabs(workers, buffers, arrays, slabs.slabBytes);
         WriteCaseAttributes(w, param, inputs);
         if (H5Fflush(file.get(), H5F_SCOPE_GLOBAL) < 0)
             Fail(h5Path, "the HDF5 library could not finish it");
-        const ssize_t size = H5Fget_file_image(file.get(), nullptr, 0);
-        if (size <= 0)
-            Fail(h5Path, "the HDF5 library could not finish it");
-        image.resize(static_cast<size_t>(size));
-        if (H5Fget_file_image(file.get(), image.data(), image.size()) != size)
-            Fail(h5Path, "the HDF5 library could not finish it");
+        // The file is complete: what the library still writes on closing it
+        // is not part of it.
+        sink.Detach();
+        length = sink.EndOfAddress();
+    }
+    if (sink.Error())
+        Fail(h5Path, std::strerror(sink.Error()));
+    if (const int error = out.SetLength(length))
+        Fail(h5Path, std::strerror(error));
+    try {
+        out.Close();
+    } catch (const FileError&) {
+        Fail(h5Path, std::strerror(errno ? errno : EIO));
     }
     {
-        std::ofstream out(h5.TempPath(), std::ios::binary | std::ios::trunc);
-        out.write(image.data(), static_cast<std::streamsize>(image.size()));
-        out.close();
-        if (!out)
-            Fail(h5Path, std::strerror(errno ? errno : EIO));
-    }
-    {
-        std::ofstream out(xdmf.TempPath(), std::ios::binary | std::ios::trunc);
-        out << XdmfText(LastPart(h5Path), l);
-        out.close();
-        if (!out)
+        std::ofstream sidecar(xdmf.TempPath(), std::ios::binary | std::ios::trunc);
+        sidecar << XdmfText(LastPart(h5Path), l);
+        sidecar.close();
+        if (!sidecar)
             Fail(xdmfPath, "the sidecar could not be written");
     }
     h5.Commit();

@@ -5,15 +5,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "case/aparam.h"
 #include "case/number_text.h"
 #include "export/field_arrays.h"
 #include "export/field_export.h"
+#include "export/slab_workers.h"
 #include "export/staged_file.h"
 #include "export/xml_text.h"
 #include "fdtd/store/adata.h"
+#include "platform/file.h"
 
 namespace {
 // The case's numeric inputs and the layer tops, one value each. A layer's
@@ -40,10 +41,32 @@ std::string FieldData(const CAParam& p, const std::vector<ExportAttribute>& inpu
     s += "    </FieldData>\n";
     return s;
 }
+
+// Bytes put one after the other into a file by position; the first failure
+// is reported as the export's.
+class Appender {
+public:
+    Appender(File& file, const std::string& target) : m_file(file), m_target(target) {}
+    void Put(const void* bytes, size_t size)
+    {
+        if (const int error = m_file.WriteAt(bytes, size, m_at))
+            Fail(error);
+        m_at += size;
+    }
+    [[noreturn]] void Fail(int error) const
+    {
+        throw FieldExportError("Cannot write to file " + m_target + ": " + std::strerror(error ? error : EIO));
+    }
+
+private:
+    File& m_file;
+    const std::string& m_target;
+    uint64_t m_at = 0;
+};
 } // namespace
 
 void WriteFieldVti(const std::string& path, const CAParam& param, const CAData& data,
-                   const std::vector<ExportAttribute>& inputs)
+                   const std::vector<ExportAttribute>& inputs, const ExportSlabs& slabs)
 {
     const Lattice l = CheckedLattice(param, data);
     const uint64_t bytes = static_cast<uint64_t>(l.Nodes()) * sizeof(float);
@@ -72,18 +95,37 @@ void WriteFieldVti(const std::string& path, const CAParam& param, const CAData& 
 
     StagedFile staged(path);
     {
-        std::ofstream out(staged.TempPath(), std::ios::binary | std::ios::trunc);
-        out.write(xml.data(), static_cast<std::streamsize>(xml.size()));
-        for (int a = 0; a < kFieldArrayCount && out; ++a) {
-            const std::vector<float> values = XFastest(ExtractArray(data, l, static_cast<FieldArray>(a)), l);
-            out.write(reinterpret_cast<const char*>(&bytes), sizeof bytes); // the machine is little-endian
-            out.write(reinterpret_cast<const char*>(values.data()), static_cast<std::streamsize>(bytes));
+        File file;
+        Appender out(file, path);
+        if (!file.Open(staged.TempPath(), File::Mode::Write))
+            out.Fail(errno);
+        out.Put(xml.data(), xml.size());
+        SlabWorkers workers(slabs.threads > 0 ? slabs.threads : SlabWorkers::DefaultThreads());
+        SlabBuffers buffers;
+        // Each array: its byte count, then its z planes, each with x running
+        // fastest.
+        const size_t planeValues = static_cast<size_t>(l.na) * l.nb;
+        std::vector<SlabArray> arrays;
+        for (int a = 0; a < kFieldArrayCount; ++a) {
+            const auto array = static_cast<FieldArray>(a);
+            arrays.push_back({l.nc, planeValues,
+                              [&data, &l, array](int first, int count, float* values, int part, int parts) {
+                                  FillXFastestSlab(data, l, array, first, count, values, part, parts);
+                              },
+                              [&](const float* values, int first, int count) {
+                                  if (first == 0)
+                                      out.Put(&bytes, sizeof bytes); // the machine is little-endian
+                                  out.Put(values, count * planeValues * sizeof(float));
+                              }});
         }
+        StreamSlabs(workers, buffers, arrays, slabs.slabBytes);
         const std::string tail = "\n  </AppendedData>\n</VTKFile>\n";
-        out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
-        out.close();
-        if (!out)
-            throw FieldExportError("Cannot write to file " + path + ": " + std::strerror(errno ? errno : EIO));
+        out.Put(tail.data(), tail.size());
+        try {
+            file.Close();
+        } catch (const FileError&) {
+            out.Fail(errno);
+        }
     }
     staged.Commit();
 }
