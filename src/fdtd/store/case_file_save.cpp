@@ -15,6 +15,9 @@
 namespace {
 constexpr const char* kTemporaryMark = ".tmcase-tmp-";
 
+// Set by tests to force a writer; null: CaseFileWriteOptions.
+const ChunkedWriteOptions* g_testWriteOptions = nullptr;
+
 std::string ErrnoText(int error)
 {
     return std::system_category().message(error);
@@ -93,6 +96,11 @@ SaveTarget ResolveTarget(const std::string& path, bool followSymlink)
 
 } // namespace
 
+void SetSaveWriteOptionsForTesting(const ChunkedWriteOptions* options)
+{
+    g_testWriteOptions = options;
+}
+
 SaveTargetState CheckSaveTarget(const std::string& path, bool followSymlink)
 {
     const SaveTarget target = ResolveTarget(path, followSymlink);
@@ -120,7 +128,8 @@ void SaveCaseFile(const std::string& path, CAParam& param, CAData& data, bool fo
         Refuse(path, "its folder cannot be written: " + ErrnoText(error));
     File& file = replace.Temporary();
     try {
-        WriteCaseFileChunked(file, param, data);
+        WriteCaseFileChunked(file, param, data,
+                             g_testWriteOptions ? *g_testWriteOptions : CaseFileWriteOptions());
         file.Sync();
         file.Close();
     } catch (const FileError& e) {
