@@ -1,6 +1,7 @@
 #pragma once
 // One file's bytes, given as consecutive pieces, written in large chunks by
-// several threads at once, past the system's cache where the file allows it.
+// one or several threads: past the system's cache where the file allows it,
+// or through it, the move of each chunk to the storage started as it goes.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,7 @@
 // Saving a case file to a path: what may stand at the path, and the
 // temporary file that replaces it once complete (killed saves' temporaries
 // are removed by the next save into the folder).
+#include <atomic>
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -16,7 +17,7 @@ namespace {
 constexpr const char* kTemporaryMark = ".tmcase-tmp-";
 
 // Set by tests to force a writer; null: CaseFileWriteOptions.
-const ChunkedWriteOptions* g_testWriteOptions = nullptr;
+std::atomic<const ChunkedWriteOptions*> g_testWriteOptions{nullptr};
 
 std::string ErrnoText(int error)
 {
@@ -128,8 +129,8 @@ void SaveCaseFile(const std::string& path, CAParam& param, CAData& data, bool fo
         Refuse(path, "its folder cannot be written: " + ErrnoText(error));
     File& file = replace.Temporary();
     try {
-        WriteCaseFileChunked(file, param, data,
-                             g_testWriteOptions ? *g_testWriteOptions : CaseFileWriteOptions());
+        const ChunkedWriteOptions* forced = g_testWriteOptions.load();
+        WriteCaseFileChunked(file, param, data, forced ? *forced : CaseFileWriteOptions());
         file.Sync();
         file.Close();
     } catch (const FileError& e) {
