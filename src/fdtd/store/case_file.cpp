@@ -98,7 +98,10 @@ void CheckStorable(const CAParam& param, const CAData& data)
 //   cached, 4 threads               0.21-0.23 s   1.78-2.00 s
 //   past the cache, 4 threads       0.26-0.27 s   1.98-2.26 s
 // Writes past the cache lost at both sizes (their fsync still waits for the
-// disk's own cache), so no size switches to them.
+// disk's own cache), so no size switches to them. While other processes
+// wrote heavily all ways took about as long (2.0-2.4 s for 783 MB), but
+// the writes that leave the move to the system had the worst single saves
+// (up to 2.4 s for 100 MB, against 0.38 s for this writer).
 ChunkedWriteOptions CaseFileWriteOptions()
 {
     ChunkedWriteOptions options;
