@@ -42,6 +42,17 @@ public:
     // Reserves storage for `bytes` (the length may grow to it); a hint whose
     // refusal is of no consequence.
     virtual void Reserve(uint64_t bytes) { (void)bytes; }
+    // Starts moving the written bytes [offset, offset + bytes) from the
+    // system's cache to the storage without waiting; a hint.
+    virtual void StartWriteBack(uint64_t offset, uint64_t bytes) { (void)offset, (void)bytes; }
+    // Waits until the bytes [offset, offset + bytes) whose move was started
+    // have left the cache; 0, or the errno of a failed move (a file that
+    // cannot tell gives 0, and the final sync reports).
+    virtual int AwaitWriteBack(uint64_t offset, uint64_t bytes)
+    {
+        (void)offset, (void)bytes;
+        return 0;
+    }
     // Cuts or extends the file to `bytes`; 0, or the errno of the failure.
     virtual int SetLength(uint64_t bytes) = 0;
     // Raises the FileError of a failed write or length change.

@@ -58,9 +58,9 @@ void ForEachRun(const std::vector<BytePiece>& pieces, uint64_t from, uint64_t to
 class ChunkPass {
 public:
     ChunkPass(IPositionalSink& sink, const std::vector<BytePiece>& pieces, uint64_t total,
-              size_t chunk, size_t align)
+              size_t chunk, size_t align, int writeBackLag = 0)
         : m_sink(sink), m_pieces(pieces), m_total(total), m_chunk(chunk), m_align(align),
-          m_chunks((total + chunk - 1) / chunk)
+          m_chunks((total + chunk - 1) / chunk), m_lag(static_cast<uint64_t>(std::max(writeBackLag, 0)))
     {
     }
 
@@ -93,13 +93,26 @@ private:
         if (m_align == 0) {
             // Through the cache: straight from the pieces.
             for (uint64_t c; m_error.load() == 0 && (c = m_next++) < m_chunks;) {
+                if (m_lag > 0 && c >= m_lag) {
+                    // The chunk `m_lag` before is started by now (by this
+                    // thread or another); waiting for one not yet written
+                    // returns at once.
+                    if (const int error = m_sink.AwaitWriteBack((c - m_lag) * m_chunk, m_chunk)) {
+                        Fail(error);
+                        return;
+                    }
+                }
                 const uint64_t from = c * m_chunk, to = std::min(m_total, from + m_chunk);
+                bool written = true;
                 ForEachRun(m_pieces, from, to, [&](const uint8_t* data, size_t size, uint64_t at) {
                     const int error = m_sink.WriteAt(data, size, at);
                     if (error != 0)
                         Fail(error);
-                    return error == 0;
+                    written = error == 0;
+                    return written;
                 });
+                if (written && m_lag > 0)
+                    m_sink.StartWriteBack(from, to - from);
             }
             return;
         }
@@ -131,6 +144,7 @@ private:
     const size_t m_chunk;
     const size_t m_align; // 0: through the cache
     const uint64_t m_chunks;
+    const uint64_t m_lag; // 0: the move to the storage left to the system
     std::atomic<uint64_t> m_next{0};
     std::atomic<int> m_error{0};
 };
@@ -167,7 +181,7 @@ void WriteChunked(IPositionalSink& sink, const std::vector<BytePiece>& pieces,
     }
     if (!written && total > 0) {
         sink.Reserve(total);
-        error = ChunkPass(sink, pieces, total, chunkBytes, 0).Run(threads);
+        error = ChunkPass(sink, pieces, total, chunkBytes, 0, options.writeBackLag).Run(threads);
     }
     if (error == 0)
         error = sink.SetLength(total);

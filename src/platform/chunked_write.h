@@ -1,6 +1,7 @@
 #pragma once
 // One file's bytes, given as consecutive pieces, written in large chunks by
-// several threads at once, past the system's cache where the file allows it.
+// one or several threads: past the system's cache where the file allows it,
+// or through it, the move of each chunk to the storage started as it goes.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,13 +25,20 @@ struct ChunkedWriteOptions {
     bool direct = true;
     // Smaller files (a case without its field) go through the cache.
     uint64_t directFrom = uint64_t{256} << 10;
+    // Through the cache: 0 leaves the move to the storage to the system;
+    // otherwise it is started for each chunk as soon as it is written, and
+    // a chunk is written only once the one `writeBackLag` chunks before it
+    // has left the cache. The storage then works while the chunks are
+    // copied, the final sync has little left to wait for, and the file
+    // holds no more than about writeBackLag chunks of the cache.
+    int writeBackLag = 0;
 
     static constexpr int kDefaultThreads = 4;
 };
 
 // Writes the concatenation of `pieces` from offset 0 of the empty file
 // behind `sink` and leaves it exactly that long. Throws the FileError of the
-// first chunk that failed (the other threads stop at their next chunk); the
-// file's contents are then undefined.
+// first chunk that failed or whose move to the storage failed (the other
+// threads stop at their next chunk); the file's contents are then undefined.
 void WriteChunked(IPositionalSink& sink, const std::vector<BytePiece>& pieces,
                   const ChunkedWriteOptions& options = {});

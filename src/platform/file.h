@@ -51,6 +51,8 @@ public:
     size_t BeginDirect() override;
     void EndDirect() override;
     void Reserve(uint64_t bytes) override;
+    void StartWriteBack(uint64_t offset, uint64_t bytes) override;
+    int AwaitWriteBack(uint64_t offset, uint64_t bytes) override;
     int SetLength(uint64_t bytes) override;
     [[noreturn]] void ThrowWriteError(int error) const override;
 

@@ -94,6 +94,48 @@ void File::Reserve(uint64_t bytes)
 #endif
 }
 
+#if defined(__linux__)
+namespace {
+// sync_file_range over a range; EINTR retried. The errors of a file that
+// cannot be synced so (a pipe, a file system without it) are no failure.
+int SyncRange(int fd, uint64_t offset, uint64_t bytes, unsigned flags)
+{
+    if (fd < 0)
+        return EBADF;
+    int rc;
+    do
+        rc = ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(bytes), flags);
+    while (rc != 0 && errno == EINTR);
+    if (rc == 0 || errno == EINVAL || errno == ESPIPE || errno == ENOSYS || errno == EOPNOTSUPP)
+        return 0;
+    return errno;
+}
+} // namespace
+#endif
+
+void File::StartWriteBack(uint64_t offset, uint64_t bytes)
+{
+#if defined(__linux__)
+    // A failure here shows at the wait or the final sync.
+    (void)SyncRange(m_fd, offset, bytes, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)offset, (void)bytes;
+#endif
+}
+
+int File::AwaitWriteBack(uint64_t offset, uint64_t bytes)
+{
+#if defined(__linux__)
+    // The wait takes the file's write-back error for itself (a later fsync
+    // no longer sees it): it must be reported here.
+    return SyncRange(m_fd, offset, bytes,
+                     SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+#else
+    (void)offset, (void)bytes;
+    return 0;
+#endif
+}
+
 int File::SetLength(uint64_t bytes)
 {
     if (m_fd < 0)

@@ -181,6 +181,46 @@ void WriteWhole(const fs::path& path, const std::string& bytes)
     out << bytes;
 }
 
+// Each way a save can write its file, small chunks so that a small case
+// spans several; `own`: the writer the save chooses itself.
+struct SaveWriter {
+    const char* name;
+    bool own;
+    ChunkedWriteOptions options;
+};
+
+std::vector<SaveWriter> SaveWriters()
+{
+    ChunkedWriteOptions cached;
+    cached.chunkBytes = 64 * 1024;
+    cached.threads = 3;
+    cached.direct = false;
+    ChunkedWriteOptions streamed = CaseFileWriteOptions();
+    streamed.chunkBytes = 64 * 1024;
+    streamed.writeBackLag = 2;
+    ChunkedWriteOptions direct;
+    direct.chunkBytes = 64 * 1024;
+    direct.threads = 3;
+    direct.direct = true;
+    direct.directFrom = 0;
+    return {{"the save's own", true, {}},
+            {"cached, 3 threads", false, cached},
+            {"streamed, write-back 2 chunks behind", false, streamed},
+            {"past the cache, 3 threads", false, direct}};
+}
+
+// Forces a writer on the saves for the guard's life.
+class ForcedSaveWriter {
+public:
+    explicit ForcedSaveWriter(const SaveWriter& writer)
+    {
+        SetSaveWriteOptionsForTesting(writer.own ? nullptr : &writer.options);
+    }
+    ~ForcedSaveWriter() { SetSaveWriteOptionsForTesting(nullptr); }
+    ForcedSaveWriter(const ForcedSaveWriter&) = delete;
+    ForcedSaveWriter& operator=(const ForcedSaveWriter&) = delete;
+};
+
 // A loaded case and grid, with a field and non-stored values of its own, to
 // show what a failed load must not touch.
 struct Target {
@@ -547,6 +587,69 @@ TEST_F(CaseFileTest, FailedSaveLeavesTheOldFileAndNoTemporary)
     EXPECT_THROW(SaveCaseFile((m_folder / "sub.tmcase").string(), param, data), FileError);
     EXPECT_TRUE(fs::is_directory(m_folder / "sub.tmcase"));
     EXPECT_EQ(EntriesInFolder(), 2u);
+}
+
+TEST_F(CaseFileTest, SaveGivesTheArchiveBytesWithEveryWriter)
+{
+    // The smallest valid grid and one with rows of another length; each
+    // saved with and without its field over what the save before left.
+    CAParam small = SmallCase();
+    CAParam other = SmallCase();
+    other.m_xCells = 45;
+    other.m_yCells = 45;
+    other.m_zCells = 23;
+    const fs::path path = m_folder / "case.tmcase";
+    for (const SaveWriter& writer : SaveWriters()) {
+        const ForcedSaveWriter forced(writer);
+        for (CAParam* param : {&small, &other}) {
+            CAData data;
+            data.AllocateGrid(param->m_xCells, param->m_yCells, param->m_zCells);
+            FillField(data, 0.5f);
+            for (bool valid : {false, true, false}) {
+                SCOPED_TRACE(testing::Message() << writer.name << ", " << param->m_xCells
+                                                << " cells, field " << valid);
+                data.m_valid = valid;
+                SaveCaseFile(path.string(), *param, data);
+                EXPECT_EQ(ReadWhole(path), FileBytes(*param, data));
+                EXPECT_EQ(EntriesInFolder(), 1u);
+            }
+        }
+    }
+}
+
+TEST_F(CaseFileTest, FailedSaveWithEveryWriterNamesTheTargetAndKeepsTheOldFile)
+{
+    const fs::path path = m_folder / "case.tmcase";
+    const std::string old = "an older file that must survive";
+    WriteWhole(path, old);
+    CAParam param = SmallCase();
+    CAData data;
+    data.AllocateGrid(param.m_xCells, param.m_yCells, param.m_zCells);
+    FillField(data, 1.0f);
+    data.m_valid = true;
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    for (const SaveWriter& writer : SaveWriters()) {
+        SCOPED_TRACE(writer.name);
+        const ForcedSaveWriter forced(writer);
+        // A disk that fills up after 128 kB of the ~930 kB file.
+        rlimit small = saved;
+        small.rlim_cur = 128 * 1024;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        std::string message;
+        try {
+            SaveCaseFile(path.string(), param, data);
+        } catch (const FileError& e) {
+            message = e.what();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_EQ(message, "Cannot write to file " + path.string() + ": File too large");
+        EXPECT_EQ(ReadWhole(path), old);
+        EXPECT_EQ(EntriesInFolder(), 1u);
+    }
+    std::signal(SIGXFSZ, previous);
 }
 
 TEST_F(CaseFileTest, ChunkedWriteGivesTheArchiveBytes)

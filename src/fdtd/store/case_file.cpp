@@ -85,6 +85,33 @@ void CheckStorable(const CAParam& param, const CAData& data)
 
 } // namespace
 
+// Through the cache by one thread in 16 MB chunks, the move of each to the
+// disk started as soon as it is written, at most 4 of them (64 MB) waiting
+// in the cache. A save is bound by the disk, and this keeps it busy from the
+// first chunk on while the rest are copied; the final fsync finds little
+// left. Measured with bench_case_file (write and fsync, medians of 3 to 7
+// runs taken in turn, a machine of 15 processors under a load of 12 to 22,
+// ext4 on a virtual disk):
+//                                  100 MB file   783 MB file
+//   this writer                     0.19 s        1.29-1.43 s
+//   cached, 1 thread, no start      0.20-0.22 s   1.63-2.10 s
+//   cached, 4 threads               0.21-0.23 s   1.78-2.00 s
+//   past the cache, 4 threads       0.26-0.27 s   1.98-2.26 s
+// Writes past the cache lost at both sizes (their fsync still waits for the
+// disk's own cache), so no size switches to them. While other processes
+// wrote heavily all ways took about as long (2.0-2.4 s for 783 MB), but
+// the writes that leave the move to the system had the worst single saves
+// (up to 2.4 s for 100 MB, against 0.38 s for this writer).
+ChunkedWriteOptions CaseFileWriteOptions()
+{
+    ChunkedWriteOptions options;
+    options.direct = false;
+    options.threads = 1;
+    options.chunkBytes = size_t{16} << 20;
+    options.writeBackLag = 4;
+    return options;
+}
+
 void WriteCaseFile(IByteSink& sink, CAParam& param, CAData& data)
 {
     CheckStorable(param, data);

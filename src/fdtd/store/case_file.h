@@ -13,12 +13,16 @@ class IPositionalSink;
 // Writes the case and grid records and closes the archive (flushing it).
 void WriteCaseFile(IByteSink& sink, CAParam& param, CAData& data);
 
-// The same bytes into the empty file behind `sink`, the cells in large
-// chunks by several threads (see WriteChunked); the file is left exactly as
+// How a save writes the case file (see case_file.cpp for the figures the
+// choice rests on).
+ChunkedWriteOptions CaseFileWriteOptions();
+
+// The same bytes into the empty file behind `sink`, the cells straight from
+// the grid in large chunks (see WriteChunked); the file is left exactly as
 // long as the records. FileError or ArchiveError on failure, with the file's
 // contents undefined.
 void WriteCaseFileChunked(IPositionalSink& sink, CAParam& param, CAData& data,
-                          const ChunkedWriteOptions& options = {});
+                          const ChunkedWriteOptions& options = CaseFileWriteOptions());
 
 // Reads a case file into `param` and `data`. Everything is read into
 // temporaries first and kept only when the whole file was read: on any error
@@ -58,3 +62,7 @@ SaveTargetState CheckSaveTarget(const std::string& path, bool followSymlink = tr
 // symbolic link).
 void SaveCaseFile(const std::string& path, CAParam& param, CAData& data,
                   bool followSymlink = true);
+
+// For tests: the writer every following SaveCaseFile uses (null: the one
+// CaseFileWriteOptions gives). Not for concurrent saves.
+void SetSaveWriteOptionsForTesting(const ChunkedWriteOptions* options);

@@ -1,6 +1,7 @@
 // Saving a case file to a path: what may stand at the path, and the
 // temporary file that replaces it once complete (killed saves' temporaries
 // are removed by the next save into the folder).
+#include <atomic>
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -14,6 +15,9 @@
 
 namespace {
 constexpr const char* kTemporaryMark = ".tmcase-tmp-";
+
+// Set by tests to force a writer; null: CaseFileWriteOptions.
+std::atomic<const ChunkedWriteOptions*> g_testWriteOptions{nullptr};
 
 std::string ErrnoText(int error)
 {
@@ -93,6 +97,11 @@ SaveTarget ResolveTarget(const std::string& path, bool followSymlink)
 
 } // namespace
 
+void SetSaveWriteOptionsForTesting(const ChunkedWriteOptions* options)
+{
+    g_testWriteOptions = options;
+}
+
 SaveTargetState CheckSaveTarget(const std::string& path, bool followSymlink)
 {
     const SaveTarget target = ResolveTarget(path, followSymlink);
@@ -120,7 +129,8 @@ void SaveCaseFile(const std::string& path, CAParam& param, CAData& data, bool fo
         Refuse(path, "its folder cannot be written: " + ErrnoText(error));
     File& file = replace.Temporary();
     try {
-        WriteCaseFileChunked(file, param, data);
+        const ChunkedWriteOptions* forced = g_testWriteOptions.load();
+        WriteCaseFileChunked(file, param, data, forced ? *forced : CaseFileWriteOptions());
         file.Sync();
         file.Close();
     } catch (const FileError& e) {
