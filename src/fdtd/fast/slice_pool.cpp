@@ -40,6 +40,8 @@ bool Watch(const std::atomic<T>& word, Done done)
 }
 } // namespace
 
+std::atomic<uint64_t> SlicePool::s_awaitSleeps{0};
+
 SlicePool::~SlicePool()
 {
     Stop();
@@ -54,6 +56,7 @@ bool SlicePool::Start(int count, const std::vector<int>& processors, Body body, 
     m_context = context;
     m_stop = false;
     m_timing.assign(static_cast<size_t>(count), Timing{});
+    m_bells = std::make_unique<Bell[]>(static_cast<size_t>(count));
     m_workers.resize(static_cast<size_t>(count - 1));
     m_count = count;
     for (int s = 1; s < count; ++s) {
@@ -124,6 +127,8 @@ void SlicePool::Stop()
     if (m_workers.empty() && m_count == 0)
         return;
     m_stop.store(true, std::memory_order_release);
+    for (int s = 0; s < m_count; ++s)
+        Wake(s);
     m_pass.fetch_add(1, std::memory_order_seq_cst);
     m_pass.notify_all();
     for (Worker& w : m_workers)
