@@ -6,7 +6,7 @@
 // A pass lasts about a millisecond and the gap between two passes a few
 // microseconds, so the workers wait for the next pass by watching a pass
 // counter (with the processor's pause hint) for a short while and only then
-// sleep on it; the run thread, having done its own slice, watches a count of
+// sleep until it changes; the run thread, having done its own slice, watches a count of
 // slices still running the same way. Sleeping and waking go through the
 // system only when somebody really sleeps: a pass in which every thread
 // caught the change while watching makes no system call at all.
@@ -103,13 +103,13 @@ private:
     std::atomic<bool> m_stop{false};
     std::chrono::steady_clock::time_point m_passStart;
 
-    // Posted passes; the workers watch it, then sleep on it.
+    // Posted passes; the workers watch it, then sleep on its bell.
     alignas(64) std::atomic<uint32_t> m_pass{0};
-    std::atomic<int> m_sleepingWorkers{0};
+    EventCount m_passBell;
     // Worker slices of the current pass not yet done; the run thread watches
-    // it, then sleeps on it.
+    // it, then sleeps on its bell.
     alignas(64) std::atomic<int> m_pending{0};
-    std::atomic<bool> m_ownerSleeping{false};
+    EventCount m_doneBell;
 };
 
 template <typename Ready>
