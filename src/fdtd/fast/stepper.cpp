@@ -27,6 +27,11 @@
 // field: H of one step with E of the next in one pass (SliceHE), and blocks
 // of several half steps (stages) in one pass (SliceBlock, in the order block_schedule
 // gives), each plane operation waiting only for the planes it needs.
+// Such a wait (and the near-field one below) goes through the worker pool:
+// the slice watches its neighbour's count for a moment and then sleeps
+// until the neighbour, having published a plane next to it, wakes it. The
+// order of the plane operations, and so the cells, is the same whether a
+// slice watched or slept.
 //
 // An accurate run's steps with the near-field boundary go otherwise, since
 // a face value reads the inner plane a few planes off its own, in another
