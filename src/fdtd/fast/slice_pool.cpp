@@ -7,15 +7,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How long a thread watches a counter before it sleeps on it: longer than
-// the usual wait between two passes (the imbalance of the slices plus the
-// run thread's work between passes), short enough that an idle worker gives
-// its processor back soon after the last step. After the first moment the
-// watcher offers its processor to any other thread ready to run there at
-// every look (a thread of another program, or the run thread itself when
-// the system has put it beside a worker), which costs nothing when there is
-// none.
-constexpr auto kWatch = std::chrono::microseconds(1500);
-constexpr auto kSpinOnly = std::chrono::microseconds(50);
+// the usual wait between two passes (the run thread's work between passes,
+// and most of the slices' imbalance), short enough that a thread whose
+// processor is wanted by another (a thread of another program, or the run
+// thread itself when the system has put it beside a worker) gives it up
+// soon. The watch only spins: offering the processor at every look is a
+// trip through the system each time.
+constexpr auto kWatch = std::chrono::microseconds(100);
 
 // Watches `word` until `done(value)` holds or the watch time is over; true
 // when it holds.
@@ -31,14 +29,28 @@ bool Watch(const std::atomic<T>& word, Done done)
                 return true;
             CpuRelax();
         }
-        const auto now = Clock::now();
-        if (now - start >= kWatch)
+        if (Clock::now() - start >= kWatch)
             return false;
-        if (now - start >= kSpinOnly)
-            std::this_thread::yield();
+    }
+}
+
+// Sleeps on `bell` until `done(word)` holds (after a Watch that failed).
+// The bell is rung after every change of the word that can make it hold.
+template <typename T, typename Done>
+void Sleep(const std::atomic<T>& word, EventCount& bell, Done done)
+{
+    for (;;) {
+        const EventCount::Key key = bell.PrepareWait();
+        if (done(word.load(std::memory_order_acquire))) {
+            bell.CancelWait();
+            return;
+        }
+        bell.Wait(key);
     }
 }
 } // namespace
+
+std::atomic<uint64_t> SlicePool::s_awaitSleeps{0};
 
 SlicePool::~SlicePool()
 {
@@ -54,6 +66,7 @@ bool SlicePool::Start(int count, const std::vector<int>& processors, Body body, 
     m_context = context;
     m_stop = false;
     m_timing.assign(static_cast<size_t>(count), Timing{});
+    m_bells = std::make_unique<Bell[]>(static_cast<size_t>(count));
     m_workers.resize(static_cast<size_t>(count - 1));
     m_count = count;
     for (int s = 1; s < count; ++s) {
@@ -80,22 +93,16 @@ void SlicePool::Loop(SlicePool* pool, int slice)
 {
     uint32_t seen = 0;
     for (;;) {
-        // Wait for the next pass: watch, then sleep on the counter. The
-        // sleeper count is raised before the last look at the counter, so
-        // that a pass posted after that look finds it raised and wakes us.
-        if (!Watch(pool->m_pass, [seen](uint32_t v) { return v != seen; })) {
-            pool->m_sleepingWorkers.fetch_add(1, std::memory_order_seq_cst);
-            while (pool->m_pass.load(std::memory_order_seq_cst) == seen)
-                pool->m_pass.wait(seen, std::memory_order_seq_cst);
-            pool->m_sleepingWorkers.fetch_sub(1, std::memory_order_relaxed);
-        }
+        // Wait for the next pass: watch, then sleep until it is posted.
+        auto posted = [seen](uint32_t v) { return v != seen; };
+        if (!Watch(pool->m_pass, posted))
+            Sleep(pool->m_pass, pool->m_passBell, posted);
         seen = pool->m_pass.load(std::memory_order_acquire);
         if (pool->m_stop.load(std::memory_order_acquire))
             break;
         pool->RunBody(slice);
-        if (pool->m_pending.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
-            pool->m_ownerSleeping.load(std::memory_order_seq_cst))
-            pool->m_pending.notify_all();
+        if (pool->m_pending.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            pool->m_doneBell.NotifyAll();
     }
 }
 
@@ -103,19 +110,14 @@ void SlicePool::RunPass()
 {
     m_passStart = Clock::now();
     m_pending.store(m_count - 1, std::memory_order_relaxed);
-    m_pass.fetch_add(1, std::memory_order_seq_cst); // publishes the pass (and its data)
-    if (m_sleepingWorkers.load(std::memory_order_seq_cst) > 0)
-        m_pass.notify_all();
+    m_pass.fetch_add(1, std::memory_order_release); // publishes the pass (and its data)
+    m_passBell.NotifyAll();
 
     RunBody(0);
 
     auto allDone = [](int v) { return v == 0; };
-    if (!Watch(m_pending, allDone)) {
-        m_ownerSleeping.store(true, std::memory_order_seq_cst);
-        for (int v; (v = m_pending.load(std::memory_order_seq_cst)) != 0;)
-            m_pending.wait(v, std::memory_order_seq_cst);
-        m_ownerSleeping.store(false, std::memory_order_relaxed);
-    }
+    if (!Watch(m_pending, allDone))
+        Sleep(m_pending, m_doneBell, allDone);
     std::atomic_thread_fence(std::memory_order_acquire);
 }
 
@@ -124,8 +126,10 @@ void SlicePool::Stop()
     if (m_workers.empty() && m_count == 0)
         return;
     m_stop.store(true, std::memory_order_release);
-    m_pass.fetch_add(1, std::memory_order_seq_cst);
-    m_pass.notify_all();
+    for (int s = 0; s < m_count; ++s)
+        Wake(s);
+    m_pass.fetch_add(1, std::memory_order_release);
+    m_passBell.NotifyAll();
     for (Worker& w : m_workers)
         if (w.thread.joinable())
             w.thread.join();

@@ -27,6 +27,11 @@
 // field: H of one step with E of the next in one pass (SliceHE), and blocks
 // of several half steps (stages) in one pass (SliceBlock, in the order block_schedule
 // gives), each plane operation waiting only for the planes it needs.
+// Such a wait (and the near-field one below) goes through the worker pool:
+// the slice watches its neighbour's count for a moment and then sleeps
+// until the neighbour, having published a plane next to it, wakes it. The
+// order of the plane operations, and so the cells, is the same whether a
+// slice watched or slept.
 //
 // An accurate run's steps with the near-field boundary go otherwise, since
 // a face value reads the inner plane a few planes off its own, in another
@@ -64,7 +69,6 @@
 #include "fdtd/fast/near_field_pass.h"
 #include "fdtd/fast/slice_balance.h"
 #include "fdtd/fast/slice_pool.h"
-#include "platform/cpu.h"
 #include "platform/threads.h"
 
 namespace {
@@ -122,7 +126,7 @@ struct FastStepper::Impl {
     void PlaneE(int i, bool abc, const float* sourceValues);
     void PlaneH(int i, bool abc);
     void SliceE(int slice, const SliceRange& r, const std::atomic<bool>& stop);
-    void SliceHE(int slice, const SliceRange& r, const std::atomic<bool>& stop);
+    void SliceHE(int slice, const SliceRange& r);
     void SliceH(int slice, const SliceRange& r, const std::atomic<bool>& stop);
     // The near-field boundary of the last half step, when not yet done.
     void FlushNear();
@@ -131,10 +135,10 @@ struct FastStepper::Impl {
     // is only one. (Not before a Mur half step, whose planes keep their
     // order.)
     bool NearWithPass() const { return pool.Count() > 0 || slices.size() == 1; }
-    void SignalNear(int slice) const;
-    bool AwaitNear(int slice, const std::atomic<bool>& stop) const;
-    void SliceBlock(int slice, const SliceRange& r, const std::atomic<bool>& stop);
-    bool AwaitPlanes(const BlockPiece& piece, bool magnetic, const std::atomic<bool>& stop, double& waited) const;
+    void SignalNear(int slice);
+    bool AwaitNear(int slice, int from);
+    void SliceBlock(int slice, const SliceRange& r);
+    bool AwaitPlanes(int slice, const BlockPiece& piece, bool magnetic, double& waited);
     void RunPass(Pass pass);
     static void Body(void* context, int slice, const std::atomic<bool>& stop);
 
@@ -362,24 +366,19 @@ void FastStepper::Impl::PlaneH(int i, bool abc)
     }
 }
 
-void FastStepper::Impl::SignalNear(int slice) const
+void FastStepper::Impl::SignalNear(int slice)
 {
     nearReady[slice].pass.store(nearPass, std::memory_order_release);
+    pool.Wake(slice - 1);
+    pool.Wake(slice + 1);
 }
 
-// Waits until `slice` has set its face values in this pass; false when the
-// workers are being ended.
-bool FastStepper::Impl::AwaitNear(int slice, const std::atomic<bool>& stop) const
+// In slice `slice`: waits until slice `from` has set its face values in
+// this pass; false when the workers are being ended.
+bool FastStepper::Impl::AwaitNear(int slice, int from)
 {
-    for (int spins = 0; nearReady[slice].pass.load(std::memory_order_acquire) < nearPass; ++spins) {
-        if (stop.load(std::memory_order_relaxed))
-            return false;
-        if (spins < 4096)
-            CpuRelax();
-        else
-            std::this_thread::yield();
-    }
-    return true;
+    const std::atomic<int64_t>& ready = nearReady[from].pass;
+    return pool.Await(slice, [&] { return ready.load(std::memory_order_acquire) >= nearPass; });
 }
 
 // With the H boundary first: the slice's H face values, then E of its
@@ -397,7 +396,7 @@ void FastStepper::Impl::SliceE(int slice, const SliceRange& r, const std::atomic
         if (stop.load(std::memory_order_relaxed))
             return;
     }
-    if (lowestLast && AwaitNear(slice - 1, stop))
+    if (lowestLast && AwaitNear(slice, slice - 1))
         PlaneE(r.lo, boundaryStep, sourceValue);
 }
 
@@ -416,7 +415,7 @@ void FastStepper::Impl::SliceH(int slice, const SliceRange& r, const std::atomic
         if (stop.load(std::memory_order_relaxed))
             return;
     }
-    if (highestLast && AwaitNear(slice + 1, stop))
+    if (highestLast && AwaitNear(slice, slice + 1))
         PlaneH(r.hi, boundaryStep);
 }
 
@@ -432,7 +431,7 @@ void FastStepper::Impl::SliceH(int slice, const SliceRange& r, const std::atomic
 //   so; a slice other than the first updates E of its lowest plane last,
 //   once the slice below has said so. Those planes are never 0, 1, nx − 2,
 //   nx − 1 or nx, so their operations touch only their own plane.
-void FastStepper::Impl::SliceHE(int slice, const SliceRange& r, const std::atomic<bool>& stop)
+void FastStepper::Impl::SliceHE(int slice, const SliceRange& r)
 {
     const int nx = fields.lat.nx;
     const bool first = r.lo == 0, last = r.hi == nx;
@@ -440,6 +439,7 @@ void FastStepper::Impl::SliceHE(int slice, const SliceRange& r, const std::atomi
     if (!last) {
         PlaneH(r.hi, abcH);
         edgeReady[slice].pass.store(fusedPass, std::memory_order_release);
+        pool.Wake(slice + 1);
     }
     int q = first ? r.lo : r.lo + 1; // the next E plane
     const int hEnd = last ? r.hi : r.hi - 1;
@@ -456,21 +456,14 @@ void FastStepper::Impl::SliceHE(int slice, const SliceRange& r, const std::atomi
         PlaneE(q, abcE, sourceValue);
     if (first)
         return;
-    for (int spins = 0; edgeReady[slice - 1].pass.load(std::memory_order_acquire) < fusedPass; ++spins) {
-        if (stop.load(std::memory_order_relaxed))
-            return; // the workers are being ended
-        if (spins < 4096)
-            CpuRelax();
-        else
-            std::this_thread::yield();
-    }
-    PlaneE(r.lo, abcE, sourceValue);
+    const std::atomic<int64_t>& below = edgeReady[slice - 1].pass;
+    if (pool.Await(slice, [&] { return below.load(std::memory_order_acquire) >= fusedPass; }))
+        PlaneE(r.lo, abcE, sourceValue); // (not when the workers are being ended)
 }
 
 // Waits until the planes the piece depends on have reached its stage (those
 // of its own slice always have); false when the workers are being ended.
-bool FastStepper::Impl::AwaitPlanes(const BlockPiece& piece, bool magnetic, const std::atomic<bool>& stop,
-                                    double& waited) const
+bool FastStepper::Impl::AwaitPlanes(int slice, const BlockPiece& piece, bool magnetic, double& waited)
 {
     const int nx = fields.lat.nx;
     int prev[4], same[1];
@@ -481,14 +474,8 @@ bool FastStepper::Impl::AwaitPlanes(const BlockPiece& piece, bool magnetic, cons
         if (done.load(std::memory_order_acquire) >= stages)
             return true;
         const auto since = std::chrono::steady_clock::now();
-        for (int spins = 0; done.load(std::memory_order_acquire) < stages; ++spins) {
-            if (stop.load(std::memory_order_relaxed))
-                return false;
-            if (spins < 4096)
-                CpuRelax();
-            else
-                std::this_thread::yield();
-        }
+        if (!pool.Await(slice, [&] { return done.load(std::memory_order_acquire) >= stages; }))
+            return false;
         waited += std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
         return true;
     };
@@ -503,8 +490,9 @@ bool FastStepper::Impl::AwaitPlanes(const BlockPiece& piece, bool magnetic, cons
 }
 
 // The slice's pieces of the block in their scheduled order, each once its
-// neighbours' pieces below it are done.
-void FastStepper::Impl::SliceBlock(int slice, const SliceRange& r, const std::atomic<bool>& stop)
+// neighbours' pieces below it are done. A piece next to a neighbour wakes
+// it (when it sleeps waiting for that plane).
+void FastStepper::Impl::SliceBlock(int slice, const SliceRange& r)
 {
     std::vector<BlockPiece>& pieces = blockPieces[static_cast<size_t>(slice)];
     schedulers[static_cast<size_t>(slice)].Schedule(fields.lat.nx, blockMagnetic, blockCount, r.lo, r.hi, pieces);
@@ -512,13 +500,17 @@ void FastStepper::Impl::SliceBlock(int slice, const SliceRange& r, const std::at
     for (const BlockPiece& piece : pieces) {
         const BlockStage& stage = blockStages[piece.stage];
         const bool magnetic = blockMagnetic[piece.stage];
-        if (!AwaitPlanes(piece, magnetic, stop, waited))
+        if (!AwaitPlanes(slice, piece, magnetic, waited))
             break;
         if (magnetic)
             PlaneH(piece.plane, stage.abc);
         else
             PlaneE(piece.plane, stage.abc, stage.source);
         planeDone[piece.plane].stages.store(stagesBefore + piece.stage + 1, std::memory_order_release);
+        if (piece.plane <= r.lo + 1)
+            pool.Wake(slice - 1);
+        if (piece.plane >= r.hi - 1)
+            pool.Wake(slice + 1);
     }
     sliceWait[static_cast<size_t>(slice)].seconds = waited;
 }
@@ -544,10 +536,10 @@ void FastStepper::Impl::Body(void* context, int slice, const std::atomic<bool>& 
         self->SliceH(slice, r, stop);
         break;
     case Pass::HE:
-        self->SliceHE(slice, r, stop);
+        self->SliceHE(slice, r);
         break;
     case Pass::Block:
-        self->SliceBlock(slice, r, stop);
+        self->SliceBlock(slice, r);
         break;
     case Pass::NearE:
     case Pass::NearH:
@@ -716,7 +708,7 @@ void FastStepper::StepBlock(const FastHalfStep* stages, int count)
     if (d.pool.Count() > 0)
         d.RunPass(Pass::Block);
     else // no workers (any more): one slice of all planes, none to wait for
-        d.SliceBlock(0, SliceRange{0, d.fields.lat.nx}, d.neverStop);
+        d.SliceBlock(0, SliceRange{0, d.fields.lat.nx});
     d.stagesBefore += count;
     d.Measure(true);
     d.Measure(true); // one pass stands for both of the balance
