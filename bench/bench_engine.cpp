@@ -3,9 +3,10 @@
 // 201):
 // - a triad over all threads, for the memory bandwidth of this machine now;
 // - the reference kernels on one thread and with the two-worker split;
-// - the fast path at 1, 2, 4, 8, 16 threads (those the process may use), in
-//   each kernel build with two passes over the field a step, one pass a
-//   step and blocks of several steps a pass, with the set-up, the bringing
+// - the fast path at 1, 2, 4, 8, 16 threads (those the process may use) and
+//   on every usable processor, in each kernel build with two passes over
+//   the field a step, one pass a step, blocks of several steps a pass and
+//   (with --passes measured) as the run's trial chooses, with the set-up, the bringing
 //   in of the cells, the stepping alone and the store back timed apart, and
 //   the whole engine run (which passes over the field as a run of that grid
 //   does);
@@ -17,11 +18,12 @@
 //
 //   bench_engine [--steps N] [--repeat N] [--grid default|largest|both|XxZ]
 //                [--threads 1,2,4] [--variant portable|avx2|avx512|all]
-//                [--passes split,fused,blocked] [--block-steps N]
+//                [--passes split,fused,blocked,measured] [--block-steps N]
 //                [--no-reference|--reference-only] [--no-process] [--cli PATH]
 //
 // --steps shortens the engine runs (the `run` command always does the whole
-// case); the largest grid runs at most 60 steps unless --steps says more.
+// case); the largest grid runs at most 60 steps unless --steps says more
+// (a measured row needs its trial's steps and more to show the choice).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -128,7 +130,6 @@ Phases FastPhases(const CAParam& validated, int threads, int steps, FastKernelVa
         if (!fast)
             return ph;
         ph.start = Since(t0);
-        ph.variant = fast->Describe();
         t0 = Clock::now();
         for (int n = 0; n < stepCount; ++n) {
             const float s = e.engine.SourceValue(n);
@@ -136,6 +137,7 @@ Phases FastPhases(const CAParam& validated, int threads, int steps, FastKernelVa
             fast->StepH(n);
         }
         ph.steps = Since(t0);
+        ph.variant = fast->Describe(); // after the steps: what a trial chose
         t0 = Clock::now();
         fast->Finish();
         ph.store = Since(t0);
@@ -425,19 +427,22 @@ void BenchGrid(const std::string& name, const CAParam& param, const Options& o, 
 {
     const int64_t nodes = Nodes(param);
     CAParam setUp = param; // the step count comes from the set-up
+    int abcStart = 0;
     {
         Engine e(param);
         if (!e.engine.Setup())
             return;
         setUp.m_stepCount = e.param.m_stepCount;
+        abcStart = e.data.m_abcStart;
     }
     int steps = o.steps > 0 ? std::min(o.steps, setUp.m_stepCount) : setUp.m_stepCount;
     if (name == "largest" && o.steps == 0)
         steps = std::min(60, setUp.m_stepCount);
     const double cellSteps = static_cast<double>(nodes) * steps;
-    std::printf("\n== %s grid: %d x %d x %d cells, %lld nodes (%.0f MB of cells), %d of %d steps, median of %d\n",
+    std::printf("\n== %s grid: %d x %d x %d cells, %lld nodes (%.0f MB of cells), %d of %d steps (boundary after "
+                "step %d), median of %d\n",
                 name.c_str(), param.m_xCells, param.m_yCells, param.m_zCells, static_cast<long long>(nodes),
-                nodes * 24.0 / 1e6, steps, setUp.m_stepCount, o.repeat);
+                nodes * 24.0 / 1e6, steps, setUp.m_stepCount, abcStart, o.repeat);
 
     double refRate = 0;
     if (o.reference) {
@@ -460,18 +465,24 @@ void BenchGrid(const std::string& name, const CAParam& param, const Options& o, 
         return;
     std::printf("fast path (run s: the engine's whole run, with the variant a run picks: %s)\n",
                 FastKernels(PreferredFastKernels())->name);
-    std::printf("%-8s %-12s %8s %8s %8s %8s %8s %10s %8s %8s %12s\n", "threads", "variant", "setup s", "start s", "steps s",
+    std::printf("%-8s %-12s %8s %8s %8s %8s %8s %10s %8s %8s %16s\n", "threads", "variant", "setup s", "start s", "steps s",
                 "store s", "run s", "Mcells/s", "x ref", "run/step", "GB/s");
+    std::printf("(GB/s: the bytes a step moves at least, 72 a node with two passes, 48 with one; for blocks\n"
+                " (+blk, \"nom.\") nominal: 48 over the block's steps, as if its planes never left the cache,\n"
+                " not the traffic measured; none for a run whose trial chose (+trl))\n");
     // Each variant with two passes a step, then (row "+1ps") with H and the
     // next step's E in one pass, then (row "+blk") in blocks of several
-    // steps a pass.
+    // steps a pass, then (row "+trl") as the run's trial chooses, with what
+    // it chose in each repeat.
     for (int t : o.threads)
       for (FastKernelVariant variant : o.variants)
        for (FastPasses passes : o.passes) {
         const bool fused = passes == FastPasses::Fused, blocked = passes == FastPasses::Blocked;
-        const std::string label =
-            std::string(FastKernels(variant)->name) + (fused ? "+1ps" : blocked ? "+blk" : "");
+        const bool measured = passes == FastPasses::Measured;
+        const std::string label = std::string(FastKernels(variant)->name) +
+                                  (fused ? "+1ps" : blocked ? "+blk" : measured ? "+trl" : "");
         std::vector<double> setup, start, step, store, run;
+        std::vector<std::string> chosen;
         bool ok = true;
         for (int r = 0; r < o.repeat && ok; ++r) {
             const Phases ph = FastPhases(param, t, steps, variant, passes);
@@ -481,6 +492,7 @@ void BenchGrid(const std::string& name, const CAParam& param, const Options& o, 
             step.push_back(ph.steps);
             store.push_back(ph.store);
             run.push_back(ph.run);
+            chosen.push_back(ph.variant);
         }
         if (!ok) {
             std::printf("%-8d %-12s failed\n", t, label.c_str());
@@ -493,12 +505,18 @@ void BenchGrid(const std::string& name, const CAParam& param, const Options& o, 
         // when its planes stay in the cache while it passes.
         const double perStep = blocked ? 48.0 / g_blockSteps : fused ? 48.0 : 72.0;
         const double bytes = perStep * cellSteps / Median(step);
-        std::printf("%-8d %-12s %8s %8s %8s %8s %8s %10s %8s %8s %12s\n", t, label.c_str(), Fixed(Median(setup), 3).c_str(),
+        std::printf("%-8d %-12s %8s %8s %8s %8s %8s %10s %8s %8s %16s\n", t, label.c_str(), Fixed(Median(setup), 3).c_str(),
                     Fixed(Median(start), 3).c_str(), Fixed(Median(step), 3).c_str(), Fixed(Median(store), 3).c_str(),
                     Fixed(Median(run), 3).c_str(), Fixed(rate, 1).c_str(),
                     refRate > 0 ? (Fixed(rate / refRate, 2) + "x").c_str() : "-",
                     Fixed(Median(run) / Median(step), 3).c_str(),
-                    (Fixed(bytes / 1e9, 1) + (triad > 0 ? " (" + Fixed(100 * bytes / triad, 0) + "%)" : "")).c_str());
+                    measured ? "-"
+                             : (Fixed(bytes / 1e9, 1) + (triad > 0 ? " (" + Fixed(100 * bytes / triad, 0) + "%)" : "") +
+                                (blocked ? " nom." : ""))
+                                   .c_str());
+        if (measured)
+            for (size_t r = 0; r < chosen.size(); ++r)
+                std::printf("         trial %zu: %s\n", r + 1, chosen[r].c_str());
     }
 
     if (o.process && !o.cli.empty()) {
@@ -608,7 +626,10 @@ int main(int argc, char** argv)
             o.passes.clear();
             const std::string list = std::string(",") + argv[++a] + ",";
             const std::pair<const char*, FastPasses> names[] = {
-                {",split,", FastPasses::Split}, {",fused,", FastPasses::Fused}, {",blocked,", FastPasses::Blocked}};
+                {",split,", FastPasses::Split},
+                {",fused,", FastPasses::Fused},
+                {",blocked,", FastPasses::Blocked},
+                {",measured,", FastPasses::Measured}};
             for (const auto& [name, passes] : names)
                 if (list.find(name) != std::string::npos)
                     o.passes.push_back(passes);
@@ -622,16 +643,19 @@ int main(int argc, char** argv)
             o.process = false;
         } else {
             std::fprintf(stderr, "usage: bench_engine [--steps N] [--repeat N] [--grid default|largest|both] "
-                                 "[--threads 1,2,4] [--variant NAME|all] [--passes split,fused,blocked] [--block-steps N] "
+                                 "[--threads 1,2,4] [--variant NAME|all] [--passes split,fused,blocked,measured] [--block-steps N] "
                                  "[--no-reference|--reference-only] [--no-process] [--cli PATH]\n");
             return 2;
         }
     }
     const int usable = static_cast<int>(UsableProcessors().size());
-    if (o.threads.empty())
+    if (o.threads.empty()) {
+        // The powers of two the process may use, and all of its processors.
         for (int t : {1, 2, 4, 8, 16})
-            if (t <= usable)
+            if (t < usable)
                 o.threads.push_back(t);
+        o.threads.push_back(usable);
+    }
     if (o.variants.empty())
         o.variants = AvailableFastKernels();
     if (o.cli.empty()) {

@@ -85,7 +85,8 @@ public:
     // Kernel choice and thread cap of the fast path (0: every usable processor).
     KernelPath m_kernelPath = KernelPath::Fast;
     int m_threadLimit = 0;
-    // How the fast path passes over the field; unset: as suits the grid's size.
+    // How the fast path passes over the field; unset: as a trial early in the
+    // run finds (FastPasses::Measured).
     std::optional<FastPasses> m_fastPasses;
 
     // --- run set-up (dialog thread) ---

@@ -1,21 +1,26 @@
 // The fast path behind the stepper interface: how many slices, which
 // processors, and the store back at the end.
 #include <algorithm>
+#include <chrono>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "case/aparam.h"
+#include "fdtd/near_field_table.h"
+#include "fdtd/pass_choice.h"
 #include "fdtd/stepper.h"
+#include "fdtd/store/adata.h"
 #include "platform/threads.h"
 
 namespace {
 class FastRunStepper : public IStepper {
 public:
     FastRunStepper(const CAParam& param, CAData& data, FastStart start, const std::atomic<bool>& stop,
-                   FastPasses passes, int blockSteps)
-        : m_fast(param, data, start), m_stop(stop), m_passes(passes),
-          m_blockStages(std::clamp(2 * blockSteps, 1, FastStepper::kMaxBlockStages))
+                   PassSchedule schedule, std::unique_ptr<PassTrial> trial, PassCostHook cost)
+        : m_fast(param, data, start), m_stop(stop), m_trial(std::move(trial)), m_cost(std::move(cost))
     {
+        Use(schedule);
     }
 
     bool Begin(FastKernelVariant variant, int slices, const std::vector<int>& processors)
@@ -47,6 +52,9 @@ public:
     }
     std::string Describe() const override
     {
+        if (m_trial)
+            return "fast, " + m_trial->Text() + ", " + std::to_string(m_fast.SliceCount()) + " slices, " +
+                   m_fast.KernelVariant();
         std::string passes;
         if (m_passes == FastPasses::Fused)
             passes = "one pass, ";
@@ -56,8 +64,16 @@ public:
     }
 
 private:
+    void Use(const PassSchedule& s)
+    {
+        m_passes = s.passes;
+        m_blockStages = std::clamp(2 * s.blockSteps, 1, FastStepper::kMaxBlockStages);
+    }
     void Hold(const FastHalfStep& half)
     {
+        // The schedule changes only where nothing is held.
+        if (m_heldCount == 0 && m_trial && !m_trial->Done())
+            Use(m_trial->Next(2 * half.n + (half.magnetic ? 1 : 0)));
         m_held[m_heldCount++] = half;
         const bool ready = m_passes == FastPasses::Split    ? true
                            : m_passes == FastPasses::Fused ? !half.magnetic
@@ -66,6 +82,18 @@ private:
             Flush();
     }
     void Flush()
+    {
+        if (!m_trial || !m_trial->Measuring()) {
+            Pass();
+            return;
+        }
+        const int halves = m_heldCount;
+        const auto t0 = std::chrono::steady_clock::now();
+        Pass();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        m_trial->Record(halves, m_cost ? m_cost({m_passes, m_blockStages / 2}, halves, seconds) : seconds);
+    }
+    void Pass()
     {
         const FastHalfStep* h = m_held;
         if (m_passes == FastPasses::Blocked)
@@ -83,6 +111,8 @@ private:
     const std::atomic<bool>& m_stop;
     FastPasses m_passes = FastPasses::Split;
     int m_blockStages = 2;
+    std::unique_ptr<PassTrial> m_trial; // a Measured run's trial, else null
+    PassCostHook m_cost;
     FastHalfStep m_held[FastStepper::kMaxBlockStages];
     int m_heldCount = 0;
 };
@@ -96,8 +126,32 @@ FastPasses RunFastPasses(const CAParam& param)
     return nodes * 6 * sizeof(float) > kBlockedFieldBytes ? FastPasses::Blocked : kRunFastPasses;
 }
 
+namespace {
+// The trial of a Measured run of `param` on `data`, or null when the run is
+// too short for one or reaches the near-field boundary during it.
+std::unique_ptr<PassTrial> TrialFor(const CAParam& param, const CAData& data, const PassSchedule& fallback)
+{
+    std::vector<PassSchedule> candidates = {{FastPasses::Fused}, {FastPasses::Blocked, 2}, {FastPasses::Blocked, 4}};
+    const auto at = std::find(candidates.begin(), candidates.end(), fallback);
+    const int fallbackIndex = static_cast<int>(at - candidates.begin());
+    if (at == candidates.end())
+        candidates.push_back(fallback);
+    const int firstStep = std::max(kTrialFirstStep, data.m_abcStart + 1);
+    auto trial = std::make_unique<PassTrial>(std::move(candidates), fallbackIndex, firstStep, kTrialPhaseSteps,
+                                             kTrialRounds);
+    // The last phase may run on to the next point where nothing is held:
+    // a block more at most.
+    const int endStep = trial->EndHalf() / 2 + kBlockSteps;
+    const NearFieldTable* nearField = data.m_nearField.get();
+    if (endStep > param.m_stepCount / 2 || (nearField && endStep >= nearField->start))
+        return nullptr;
+    return trial;
+}
+} // namespace
+
 std::unique_ptr<IStepper> StartFastStepper(const CAParam& param, CAData& data, FastStart start, int threadLimit,
-                                           const std::atomic<bool>& stop, FastKernelVariant variant, FastPasses passes, int blockSteps)
+                                           const std::atomic<bool>& stop, FastKernelVariant variant, FastPasses passes,
+                                           int blockSteps, PassCostHook cost)
 {
     const std::vector<int> processors = UsableProcessors();
     int slices = static_cast<int>(processors.size());
@@ -109,7 +163,14 @@ std::unique_ptr<IStepper> StartFastStepper(const CAParam& param, CAData& data, F
     // runs side by side do not crowd onto the same processors.
     const bool bind = slices == static_cast<int>(processors.size());
     try {
-        auto stepper = std::make_unique<FastRunStepper>(param, data, start, stop, passes, blockSteps);
+        PassSchedule schedule{passes, blockSteps};
+        std::unique_ptr<PassTrial> trial;
+        if (passes == FastPasses::Measured) {
+            schedule = {RunFastPasses(param), blockSteps};
+            trial = TrialFor(param, data, schedule);
+        }
+        auto stepper = std::make_unique<FastRunStepper>(param, data, start, stop, schedule, std::move(trial),
+                                                        std::move(cost));
         if (!stepper->Begin(variant, slices, bind ? processors : std::vector<int>{}))
             return nullptr;
         return stepper;

@@ -87,7 +87,7 @@ std::unique_ptr<IStepper> CFDTD::ChooseStepper()
     m_gridZero = false;
     if (m_kernelPath == KernelPath::Fast)
         return StartFastStepper(*m_param, *m_data, start, m_threadLimit, m_stopRequest, PreferredFastKernels(),
-                                m_fastPasses.value_or(RunFastPasses(*m_param)));
+                                m_fastPasses.value_or(FastPasses::Measured));
     if (m_param->m_useWorkers) {
         if (!StartWorkers())
             return nullptr;
