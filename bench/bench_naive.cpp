@@ -6,10 +6,14 @@
 // side on the same machine.
 //
 //   bench_naive [--grid default|largest|XxZ] [--steps N] [--threads N] [--records]
+//                [--flush-subnormals]
 //
 // --records keeps the six components of a node together in one record (as
 // the grid store does) instead of six arrays; the faster of the two on a
-// machine is the fairer yardstick there.
+// machine is the fairer yardstick there. --flush-subnormals sets the
+// processor to flush subnormal results and inputs to zero, which the engine
+// may not do (its cells must be the reference's): it shows what the tiny
+// values ahead of the first front cost.
 //
 // default: the default case (201 × 201 × 101 cells, 612 steps); largest:
 // 401 × 401 × 201 cells with the steps a run of that grid takes. The
@@ -18,6 +22,7 @@
 // stepping time alone; timing the whole process (allocation and first touch
 // included) is the comparison with a whole `run`.
 #include <omp.h>
+#include <xmmintrin.h>
 
 #include <chrono>
 #include <cmath>
@@ -59,6 +64,7 @@ int main(int argc, char** argv)
     int threads = 0;
     int steps = -1;
     bool records = false;
+    bool flush = false;
     for (int a = 1; a < argc; ++a) {
         const std::string arg = argv[a];
         const bool hasValue = a + 1 < argc;
@@ -70,13 +76,19 @@ int main(int argc, char** argv)
             threads = std::atoi(argv[++a]);
         } else if (arg == "--records") {
             records = true;
+        } else if (arg == "--flush-subnormals") {
+            flush = true;
         } else {
-            std::fprintf(stderr, "usage: bench_naive [--grid default|largest|XxZ] [--steps N] [--threads N] [--records]\n");
+            std::fprintf(stderr, "usage: bench_naive [--grid default|largest|XxZ] [--steps N] [--threads N] [--records] [--flush-subnormals]\n");
             return 2;
         }
     }
     if (threads > 0)
         omp_set_num_threads(threads);
+    if (flush) {
+#pragma omp parallel
+        _mm_setcsr(_mm_getcsr() | 0x8040); // flush to zero, subnormals are zero
+    }
 
     // The case's set-up, for its coefficients, time step and source.
     bench::PrintMessages messages;
@@ -201,9 +213,9 @@ int main(int argc, char** argv)
         probe = hx[ci + sx] + hy[ci + sx] + hz[ci + sx];
     }
     const double cells = static_cast<double>(g.nx) * g.ny * g.nz * g.steps;
-    std::printf("naive kernel (%s): %d x %d x %d cells, %d steps, %d threads: %.3f s stepping, %.0f Mcells/s "
+    std::printf("naive kernel (%s%s): %d x %d x %d cells, %d steps, %d threads: %.3f s stepping, %.0f Mcells/s "
                 "(probe %g)\n",
-                records ? "records" : "arrays", g.nx, g.ny, g.nz, g.steps, omp_get_max_threads(), seconds, cells / seconds / 1e6,
+                records ? "records" : "arrays", flush ? ", subnormals flushed" : "", g.nx, g.ny, g.nz, g.steps, omp_get_max_threads(), seconds, cells / seconds / 1e6,
                 static_cast<double>(probe));
     return 0;
 }
