@@ -14,22 +14,19 @@
 
 #include "case/aparam.h"
 #include "case/input_table.h"
-#include "case/layer_text.h"
-#include "case/validate.h"
 #include "cli/interrupt_guard.h"
 #include "cli/cli_case.h"
 #include "cli/command.h"
 #include "cli/int_option.h"
 #include "cli/nearest_name.h"
 #include "cli/search_report.h"
+#include "cli/sweep_case_input.h"
 #include "cli/terminal_text.h"
-#include "cli/validation_hint.h"
 #include "fdtd/store/adata.h"
 #include "platform/folder_lock.h"
 #include "platform/own_program.h"
 #include "platform/threads.h"
 #include "platform/user_message.h"
-#include "study/last_message.h"
 #include "study/case_runner.h"
 #include "study/slurm_script.h"
 #include "study/study_error.h"
@@ -88,21 +85,7 @@ bool PrepareSweepCase(const SweepSetup& s, const SweepCase& c, CAParam& param, s
                   std::to_string(kMaxFileNameBytes) + " a file name may have; vary fewer inputs or use shorter values";
         return false;
     }
-    param = s.base;
-    for (const std::string& set : s.sets)
-        ApplySet(param, set);
-    for (size_t a = 0; a < s.axes.size(); ++a)
-        ApplySet(param, s.axes[a].name + "=" + c.values[a]);
-    FormatLayerTexts(param);
-    param.m_fileName = c.name + ".tmcase";
-    const CAParam before = param;
-    LastMessage messages;
-    const bool valid = Validate(param, messages);
-    message = messages.last;
-    if (valid)
-        for (const std::string& note : MovedInputNotes(before, param))
-            message += (message.empty() ? "" : "; ") + note;
-    return valid;
+    return MakeSweepCase(s.base, s.sets, s.axes, c, param, message);
 }
 
 // A value that does not read is refused before the sweep starts; should one

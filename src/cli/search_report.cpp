@@ -5,6 +5,7 @@
 
 #include "case/aparam.h"
 #include "cli/options.h"
+#include "geometry/path_record.h"
 #include "search/search_simulation.h"
 
 namespace {
@@ -18,18 +19,6 @@ bool NoPaths(const CAParam& param, int plane)
     if (plane == kPlaneYZ)
         return param.m_noSearchYZ;
     return false;
-}
-
-const char* StatusName(TraceStatus s)
-{
-    switch (s) {
-    case TraceStatus::kInside: return "inside";
-    case TraceStatus::kStepLimit: return "ran out of points";
-    case TraceStatus::kOutside: return "left the map";
-    case TraceStatus::kAtDipole: return "reached the dipole";
-    case TraceStatus::kDirectionJump: return "direction jump";
-    }
-    return "unknown";
 }
 
 nlohmann::ordered_json HalvesJson(const PathRecord& r)
@@ -46,7 +35,7 @@ std::string Format(const char* fmt, double v)
 
 std::string HalfText(const HalfPath& h)
 {
-    std::string t = std::to_string(h.count) + " points, " + StatusName(h.endStatus);
+    std::string t = std::to_string(h.count) + " points, " + TraceStatusName(h.endStatus);
     if (h.turnIndex != 0)
         t += ", turned at point " + std::to_string(h.turnIndex);
     return t;

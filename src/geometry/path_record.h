@@ -15,6 +15,19 @@ enum class TraceStatus : int32_t {
     kDirectionJump = 5,  // the field direction jumped and the path was ended
 };
 
+// How a half-path ended, in the words of the read-outs.
+constexpr const char* TraceStatusName(TraceStatus s)
+{
+    switch (s) {
+    case TraceStatus::kInside: return "inside";
+    case TraceStatus::kStepLimit: return "ran out of points";
+    case TraceStatus::kOutside: return "left the map";
+    case TraceStatus::kAtDipole: return "reached the dipole";
+    case TraceStatus::kDirectionJump: return "direction jump";
+    }
+    return "unknown";
+}
+
 inline constexpr int kMaxPathPoints = 384;  // points per half-path
 inline constexpr int kPathSlots = 32;       // family slots per plane
 inline constexpr int kChosenSlot = 32;      // slot of the search from a chosen point

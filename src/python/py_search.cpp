@@ -6,24 +6,13 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include "geometry/path_record.h"
 #include "geometry/screen_layout.h"
 #include "python/py_bind.h"
 
 namespace py = pybind11;
 
 namespace {
-const char* EndName(TraceStatus s)
-{
-    switch (s) {
-    case TraceStatus::kInside: return "inside";
-    case TraceStatus::kStepLimit: return "ran out of points";
-    case TraceStatus::kOutside: return "left the map";
-    case TraceStatus::kAtDipole: return "reached the dipole";
-    case TraceStatus::kDirectionJump: return "direction jump";
-    }
-    return "unknown";
-}
-
 int PlaneOf(const py::handle& plane)
 {
     if (py::isinstance<py::int_>(plane)) {
@@ -79,7 +68,7 @@ CPyHalf HalfOf(const HalfPath& h, const MapFrame& map, const CAParam& param)
     CPyHalf out;
     out.direction = h.direction;
     out.endStatus = static_cast<int>(h.endStatus);
-    out.end = EndName(h.endStatus);
+    out.end = TraceStatusName(h.endStatus);
     out.turnIndex = h.turnIndex;
     out.count = h.count;
     const int n = h.count < 0 ? 0 : (h.count > kMaxPathPoints ? kMaxPathPoints : h.count);

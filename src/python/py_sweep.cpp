@@ -14,15 +14,12 @@
 #include <pybind11/stl.h>
 
 #include "case/input_table.h"
-#include "case/layer_text.h"
-#include "case/validate.h"
 #include "cli/options.h"
-#include "cli/validation_hint.h"
+#include "cli/sweep_case_input.h"
 #include "platform/threads.h"
 #include "python/py_bind.h"
 #include "python/py_inputs.h"
 #include "python/py_progress.h"
-#include "study/last_message.h"
 #include "study/slurm_script.h"
 #include "study/study_error.h"
 #include "study/summary_table.h"
@@ -55,25 +52,11 @@ std::string CaseFileOf(const CSweepSetup& s, const SweepCase& c)
 bool PrepareCase(const CSweepSetup& s, const SweepCase& c, CAParam& param, std::string& message)
 {
     try {
-        param = s.base;
-        for (const std::string& set : s.sets)
-            ApplySet(param, set);
-        for (size_t a = 0; a < s.axes.size(); ++a)
-            ApplySet(param, s.axes[a].name + "=" + c.values[a]);
+        return MakeSweepCase(s.base, s.sets, s.axes, c, param, message);
     } catch (const UsageError& e) {
         message = e.text;
         return false;
     }
-    FormatLayerTexts(param);
-    param.m_fileName = c.name + ".tmcase";
-    const CAParam before = param;
-    LastMessage messages;
-    const bool valid = Validate(param, messages);
-    message = messages.last;
-    if (valid)
-        for (const std::string& note : MovedInputNotes(before, param))
-            message += (message.empty() ? "" : "; ") + note;
-    return valid;
 }
 
 // The value texts of one varied input: a str is a list as --vary takes it
