@@ -65,6 +65,7 @@ bool CCurveWnd::ShowsResults() const
 
 void CCurveWnd::DiscardResults()
 {
+    ++m_fieldGeneration;
     if (!m_resultsShown) return;
     m_resultsShown = false;
     m_resultsDiscarded = true;
@@ -76,6 +77,7 @@ void CCurveWnd::DiscardResults()
 
 bool CCurveWnd::Recompute()
 {
+    ++m_fieldGeneration; // the field may be another one now
     if (!HasData()) {
         // The picture is cleared before the message is shown.
         DiscardResults();

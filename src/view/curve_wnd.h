@@ -11,6 +11,7 @@
 #include "geometry/wnd_par.h"
 #include "platform/geometry.h"
 #include "search/search_simulation.h"
+#include "view/draw_context.h"
 #include "view/field_map.h"
 
 #include <optional>
@@ -222,6 +223,20 @@ private:
     bool m_fieldMapDrawn = false;      // the map painted last has the field map under it
     FieldMapRange m_fieldMapRange;     // its scale's range
     Rect m_fieldMapBox;                // and where it lies
+    // The field map's picture as last made, painted again as long as the
+    // field, the plane and the map's place stay (a drag repaints often).
+    struct FieldMapPicture {
+        uint64_t field = 0;               // m_fieldGeneration it was made of
+        const CAData* data = nullptr;
+        int plane = -1;
+        Rect mapRect, box;
+        int hCells = 0, vCells = 0;
+        double width = 0, height = 0;
+        FieldMapRange range;
+        std::vector<Colour> pixels;
+    };
+    FieldMapPicture m_fieldMapPicture;
+    uint64_t m_fieldGeneration = 1;    // counts the fields the view has been told of
     bool m_resultsShown = false;       // a Recompute found a field and nothing has discarded it
     bool m_resultsDiscarded = false;   // the field of the results shown is gone
     bool m_pendingClear = false;       // a start-point clearing waits for the run's end

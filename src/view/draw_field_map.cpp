@@ -35,13 +35,7 @@ void CCurveWnd::DrawFieldMap(DrawContext& dc, int plane)
     m_fieldMapDrawn = false;
     if (!FieldMapShown()) return;
     const MapFrame& map = *m_curMap;
-    PlaneMagnitudes cells;
-    if (map.width <= 0 || map.height <= 0 ||
-        !SamplePlaneMagnitudes(*m_param, *m_data, plane, map.hCells, map.vCells, cells))
-        return;
-    const FieldMapRange range = MagnitudeRange(cells.value);
-    if (!range.valid) return;
-
+    if (map.width <= 0 || map.height <= 0) return;
     // The side maps leave their layer bands visible at the left and right.
     const int strip = plane == kPlaneXY ? 0 : Nearest(kFieldMapBandStrip * m_par.scale);
     const Rect box{map.rect.left + strip, map.rect.top, map.rect.right - strip, map.rect.bottom};
@@ -49,21 +43,34 @@ void CCurveWnd::DrawFieldMap(DrawContext& dc, int plane)
     const int height = box.Height();
     if (width <= 0 || height <= 0) return;
 
-    // Each cell's colour once, then each pixel takes the colour of its cell.
-    std::vector<int> colourOf(cells.value.size());
-    for (size_t n = 0; n < cells.value.size(); ++n) colourOf[n] = ScaleIndexOf(cells.value[n], range);
-    std::vector<int> column(width);
-    for (int x = 0; x < width; ++x) column[x] = CellUnder(box.left + x - map.rect.left, map.width, map.hCells);
-    std::vector<Colour> pixels(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-        const int b = CellUnder(map.rect.bottom - 1 - (box.top + y), map.height, map.vCells);
-        const int* row = colourOf.data() + static_cast<size_t>(b) * map.hCells;
-        Colour* out = pixels.data() + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x) out[x] = ScaleColour(row[column[x]]);
+    FieldMapPicture& picture = m_fieldMapPicture;
+    const bool same = picture.field == m_fieldGeneration && picture.data == m_data && picture.plane == plane &&
+                      picture.mapRect == map.rect && picture.box == box && picture.hCells == map.hCells &&
+                      picture.vCells == map.vCells && picture.width == map.width && picture.height == map.height;
+    if (!same) {
+        picture = FieldMapPicture{};
+        PlaneMagnitudes cells;
+        if (!SamplePlaneMagnitudes(*m_param, *m_data, plane, map.hCells, map.vCells, cells)) return;
+        const FieldMapRange range = MagnitudeRange(cells.value);
+        if (!range.valid) return;
+        // Each cell's colour once, then each pixel takes the colour of its cell.
+        std::vector<int> colourOf(cells.value.size());
+        for (size_t n = 0; n < cells.value.size(); ++n) colourOf[n] = ScaleIndexOf(cells.value[n], range);
+        std::vector<int> column(width);
+        for (int x = 0; x < width; ++x) column[x] = CellUnder(box.left + x - map.rect.left, map.width, map.hCells);
+        std::vector<Colour> pixels(static_cast<size_t>(width) * height);
+        for (int y = 0; y < height; ++y) {
+            const int b = CellUnder(map.rect.bottom - 1 - (box.top + y), map.height, map.vCells);
+            const int* row = colourOf.data() + static_cast<size_t>(b) * map.hCells;
+            Colour* out = pixels.data() + static_cast<size_t>(y) * width;
+            for (int x = 0; x < width; ++x) out[x] = ScaleColour(row[column[x]]);
+        }
+        picture = {m_fieldGeneration, m_data, plane, map.rect, box, map.hCells, map.vCells,
+                   map.width, map.height, range, std::move(pixels)};
     }
-    dc.DrawImage(box, pixels.data(), width, height);
+    dc.DrawImage(box, picture.pixels.data(), width, height);
     m_fieldMapDrawn = true;
-    m_fieldMapRange = range;
+    m_fieldMapRange = picture.range;
     m_fieldMapBox = box;
 }
 
