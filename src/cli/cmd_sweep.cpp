@@ -73,28 +73,13 @@ std::string CaseFileOf(const SweepSetup& s, const SweepCase& c)
     return InFolder(s, c.name + ".tmcase");
 }
 
-// The case of one combination: the base, the --set edits, then the varied
-// values, validated. A failing rule's text is returned in `message`, or the
-// notes of inputs that validation moved onto whole cells.
-bool PrepareSweepCase(const SweepSetup& s, const SweepCase& c, CAParam& param, std::string& message)
-{
-    // A name no file system takes would fail only at the save, after the run.
-    const std::string fileName = c.name + ".tmcase";
-    if (fileName.size() > kMaxFileNameBytes) {
-        message = "its file name would be " + std::to_string(fileName.size()) + " bytes long, more than the " +
-                  std::to_string(kMaxFileNameBytes) + " a file name may have; vary fewer inputs or use shorter values";
-        return false;
-    }
-    return MakeSweepCase(s.base, s.sets, s.axes, c, param, message);
-}
-
 // A value that does not read is refused before the sweep starts; should one
 // slip through, its case is invalid with the reason.
 CasePreparer Preparer(const SweepSetup& s, const SweepCase& c)
 {
     return [&s, &c](CAParam& param, std::string& message) {
         try {
-            return PrepareSweepCase(s, c, param, message);
+            return MakeSweepCase(s.base, s.sets, s.axes, c, param, message);
         } catch (const UsageError& e) {
             message = e.text;
             return false;
@@ -135,13 +120,6 @@ std::optional<std::string> ReadOrFail(const std::string& path)
     } catch (const StudyError& e) {
         throw CliFailure{kExitUsage, e.what()};
     }
-}
-
-// Whether a case file is there; a name the system refuses is not.
-bool CaseFileThere(const std::string& path)
-{
-    std::error_code ec;
-    return fs::exists(path, ec);
 }
 
 std::string Quoted(const std::string& text)

@@ -9,13 +9,20 @@
 bool MakeSweepCase(const CAParam& base, const std::vector<std::string>& sets, const std::vector<SweepAxis>& axes,
                    const SweepCase& c, CAParam& param, std::string& message)
 {
+    // A name no file system takes would fail only at the save, after the run.
+    const std::string fileName = c.name + ".tmcase";
+    if (fileName.size() > kMaxFileNameBytes) {
+        message = "its file name would be " + std::to_string(fileName.size()) + " bytes long, more than the " +
+                  std::to_string(kMaxFileNameBytes) + " a file name may have; vary fewer inputs or use shorter values";
+        return false;
+    }
     param = base;
     for (const std::string& set : sets)
         ApplySet(param, set);
     for (size_t a = 0; a < axes.size(); ++a)
         ApplySet(param, axes[a].name + "=" + c.values[a]);
     FormatLayerTexts(param);
-    param.m_fileName = c.name + ".tmcase";
+    param.m_fileName = fileName;
     const CAParam before = param;
     LastMessage messages;
     const bool valid = Validate(param, messages);

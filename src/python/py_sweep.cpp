@@ -205,7 +205,7 @@ py::object Sweep(const py::dict& vary, const py::object& baseCase, const py::obj
     std::vector<const SweepCase*> todo;
     int complete = 0;
     for (const SweepCase& c : s.plan) {
-        if (CaseComplete(table.Status(c.name), fs::exists(CaseFileOf(s, c))))
+        if (CaseComplete(table.Status(c.name), CaseFileThere(CaseFileOf(s, c))))
             ++complete;
         else
             todo.push_back(&c);

@@ -1,6 +1,7 @@
 #include "study/summary_table.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "case/number_text.h"
 #include "study/study_error.h"
@@ -216,4 +217,10 @@ bool CaseComplete(const std::string& status, bool fileExists)
     if (status == StatusText(CaseStatus::Invalid))
         return true;
     return status == StatusText(CaseStatus::Done) && fileExists;
+}
+
+bool CaseFileThere(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
 }

@@ -83,3 +83,6 @@ private:
 // Whether a case needs no new run: its row says invalid, or done with its
 // case file present. A failed case, or one without a row, runs again.
 bool CaseComplete(const std::string& status, bool fileExists);
+
+// Whether a case file is there; a name the system refuses is not.
+bool CaseFileThere(const std::string& path);

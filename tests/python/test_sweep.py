@@ -65,6 +65,17 @@ def test_without_pandas_a_list_of_dicts(tmp_path, monkeypatch):
     assert "Dipole Inclination" in rows[1]["message"]
 
 
+def test_a_case_name_too_long_for_a_file_is_an_invalid_row(tmp_path, monkeypatch):
+    monkeypatch.setitem(sys.modules, "pandas", None)
+    long_zero = "0" * 250 + "90"  # 90 with leading zeros
+    for _ in range(2):  # the second call finds both complete
+        rows = tallowmere.sweep(vary={"inclination": "90," + long_zero}, set=SMALL, out=tmp_path, progress=False)
+        assert [r["status"] for r in rows] == ["done", "invalid"]
+        assert rows[1]["message"] == ("its file name would be 271 bytes long, more than the 255 a file name may "
+                                      "have; vary fewer inputs or use shorter values")
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["inclination=90.tmcase", "summary.csv"]
+
+
 @pytest.mark.parametrize(
     "kwargs, error",
     [
