@@ -11,8 +11,6 @@
 #include "fdtd/store/adata.h"
 
 namespace {
-// Twice the speed of light as the set-up holds it: dt = dx / (2·c0).
-constexpr float kTwoC0 = 599584896.0f;
 
 int Chebyshev(const CAParam& p, int i, int j)
 {

@@ -95,7 +95,7 @@ void CBrackenholtDlg::BuildControls()
     resize(MapDialogRect(du, 0, 0, kDialogWidthDu, kDialogHeightDu).size());
     auto* digits = new CDigitsOnlyFilter(this);
     // μr and εr are at least 1: no minus sign before the number.
-    auto* positiveReal = new CRealNumberFilter(this, false);
+    auto* positiveReal = new CRealNumberFilter(this);
 
     std::vector<QWidget*> groups;
     for (const TemplateControl& c : MainDialogTemplate()) {

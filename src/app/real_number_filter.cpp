@@ -3,8 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-CRealNumberFilter::CRealNumberFilter(QObject* parent, bool negativeAllowed)
-    : QObject(parent), m_negativeAllowed(negativeAllowed)
+CRealNumberFilter::CRealNumberFilter(QObject* parent) : QObject(parent)
 {
 }
 
@@ -21,7 +20,7 @@ bool CRealNumberFilter::IsNumberOnItsWay(const QString& text) const
             ++i;
         return i - start;
     };
-    if (i < n && (text.at(i) == QLatin1Char('+') || (m_negativeAllowed && text.at(i) == QLatin1Char('-'))))
+    if (i < n && text.at(i) == QLatin1Char('+'))
         ++i;
     mantissaDigits += digits();
     if (i < n && text.at(i) == QLatin1Char('.')) {

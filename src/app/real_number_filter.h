@@ -1,8 +1,8 @@
 #pragma once
-// An entry for a real number (μr, εr): typed characters must keep the text on
-// its way to a decimal number with an optional sign, a fraction after a full
-// stop and an exponent ("2.5", "1.000", "1e1"). A leading minus is refused
-// when the quantity cannot be negative; the exponent may always take one.
+// An entry for a real number that cannot be negative (μr, εr): typed
+// characters must keep the text on its way to a decimal number with an
+// optional plus, a fraction after a full stop and an exponent ("2.5",
+// "1.000", "1e1"). A leading minus is refused; the exponent may take one.
 // Editing keys, shortcuts (paste) and programmatic text pass, as in a
 // digits-only entry.
 #include <QObject>
@@ -11,7 +11,7 @@
 class CRealNumberFilter : public QObject {
     Q_OBJECT
 public:
-    CRealNumberFilter(QObject* parent, bool negativeAllowed);
+    explicit CRealNumberFilter(QObject* parent);
 
     // Whether `text` is a number or the start of one, as typing may leave it.
     bool IsNumberOnItsWay(const QString& text) const;
@@ -20,5 +20,4 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool m_negativeAllowed;
 };

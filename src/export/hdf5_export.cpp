@@ -243,7 +243,7 @@ void WriteFieldHdf5(const std::string& h5Path, const std::string& xdmfPath, cons
         Handle file(H5Fcreate(h5.TempPath().c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get()), H5Fclose);
         if (!file.ok())
             Fail(h5Path, "the HDF5 library cannot make it");
-        SlabWorkers workers(slabs.threads > 0 ? slabs.threads : SlabWorkers::DefaultThreads());
+        SlabWorkers workers(slabs.threads);
         SlabBuffers buffers;
         H5Writer w(file.get(), h5Path, sink);
         const std::vector<hsize_t> dims{hsize_t(l.na), hsize_t(l.nb), hsize_t(l.nc)};

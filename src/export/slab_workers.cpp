@@ -6,6 +6,8 @@
 
 SlabWorkers::SlabWorkers(int threads)
 {
+    if (threads <= 0)
+        threads = DefaultThreads();
     for (int t = 0; t < threads; ++t) {
         std::thread worker;
         if (!LaunchThread(worker, [this, t] { Serve(t); }))

@@ -17,7 +17,7 @@ public:
 
     // `threads` workers, fewer when the system refuses some; with none the
     // jobs run on the caller's thread inside Start.
-    explicit SlabWorkers(int threads);
+    explicit SlabWorkers(int threads); // 0: DefaultThreads()
     ~SlabWorkers();
     SlabWorkers(const SlabWorkers&) = delete;
     SlabWorkers& operator=(const SlabWorkers&) = delete;

@@ -100,7 +100,7 @@ void WriteFieldVti(const std::string& path, const CAParam& param, const CAData& 
         if (!file.Open(staged.TempPath(), File::Mode::Write))
             out.Fail(errno);
         out.Put(xml.data(), xml.size());
-        SlabWorkers workers(slabs.threads > 0 ? slabs.threads : SlabWorkers::DefaultThreads());
+        SlabWorkers workers(slabs.threads);
         SlabBuffers buffers;
         // Each array: its byte count, then its z planes, each with x running
         // fastest.

@@ -26,6 +26,8 @@ constexpr uint32_t WM_RUN_DONE = WM_USER + 17;     // 1041
 // ω = 2π·457 kHz rounded to single precision, used as a double.
 constexpr double kSourceK = 0.025132743121841772;
 constexpr double kOmega = 2871415.75;
+// Twice the speed of light as the set-up holds it: dt = dx / (2·c0).
+constexpr float kTwoC0 = 599584896.0f;
 
 struct RunTimer {
     bool active = false;

@@ -16,7 +16,6 @@ namespace {
 // Speed of light and twice of it, as the single-precision values the
 // set-up works with.
 constexpr float kC0 = 299792448.0f;
-constexpr float kTwoC0 = 599584896.0f;
 // 75° and 15° in radians, with π rounded to single precision.
 constexpr double kTheta75 = 1.3089969754219055;
 constexpr double kTheta15 = 0.2617993950843811;

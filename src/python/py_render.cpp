@@ -114,8 +114,8 @@ CView ViewOf(const CPyResult& r, const py::object& plane, bool presentation, con
     const std::optional<Point> from = PointOf(fromArg);
     EnsureQt();
     v.view = std::make_unique<COffscreenView>(v.param, r.m_state->m_data, presentation, from);
-    if (from && !v.view->View().m_layout[0].map.rect.Contains(*from)) {
-        const Rect m = v.view->View().m_layout[0].map.rect;
+    if (from && !v.view->BaseMapRect().Contains(*from)) {
+        const Rect m = v.view->BaseMapRect();
         throw py::value_error("from_point (" + std::to_string(from->x) + ", " + std::to_string(from->y) +
                               ") lies outside the x-y map (x " + std::to_string(m.left) + ".." +
                               std::to_string(m.right - 1) + ", y " + std::to_string(m.top) + ".." +
