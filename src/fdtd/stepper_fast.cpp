@@ -52,18 +52,16 @@ public:
     }
     std::string Describe() const override
     {
+        std::string passes; // two passes a step go unsaid
         if (m_trial)
-            return "fast, " + m_trial->Text() + ", " + std::to_string(m_fast.SliceCount()) + " slices, " +
-                   m_fast.KernelVariant();
-        std::string passes;
-        if (m_passes == FastPasses::Fused)
-            passes = "one pass, ";
-        else if (m_passes == FastPasses::Blocked)
-            passes = "blocks of " + std::to_string(m_blockStages / 2) + " steps, ";
+            passes = m_trial->Text() + ", ";
+        else if (m_passes != FastPasses::Split)
+            passes = ScheduleText(Current()) + ", ";
         return "fast, " + passes + std::to_string(m_fast.SliceCount()) + " slices, " + m_fast.KernelVariant();
     }
 
 private:
+    PassSchedule Current() const { return {m_passes, m_blockStages / 2}; }
     void Use(const PassSchedule& s)
     {
         m_passes = s.passes;
@@ -91,7 +89,7 @@ private:
         const auto t0 = std::chrono::steady_clock::now();
         Pass();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        m_trial->Record(halves, m_cost ? m_cost({m_passes, m_blockStages / 2}, halves, seconds) : seconds);
+        m_trial->Record(halves, m_cost ? m_cost(Current(), halves, seconds) : seconds);
     }
     void Pass()
     {

@@ -119,10 +119,10 @@ struct FastStepper::Impl {
     // accurate run from its start step on.
     bool NearFieldAt(int n) const { return n > data.m_abcStart && NearFieldStep(nearField.Table(), n); }
     bool MurAt(int n) const { return n > data.m_abcStart && !NearFieldAt(n); }
-    // One half step in its own pass (and the near-field pass after it),
+    // One half step (H, or E with the source values S and C) in its own
+    // pass, after the other field's near-field boundary still to be done,
     // measured for the balance.
-    void HalfE(int n, float S, float C);
-    void HalfH(int n);
+    void Half(bool magnetic, int n, float S = 0, float C = 0);
     void PlaneE(int i, bool abc, const float* sourceValues);
     void PlaneH(int i, bool abc);
     void SliceE(int slice, const SliceRange& r, const std::atomic<bool>& stop);
@@ -606,33 +606,20 @@ void FastStepper::Impl::FlushNear()
     nearPending = NearPending::None;
 }
 
-void FastStepper::Impl::HalfE(int n, float S, float C)
+void FastStepper::Impl::Half(bool magnetic, int n, float S, float C)
 {
-    nearFirst = nearPending == NearPending::H && NearWithPass() && !MurAt(n);
+    nearFirst = nearPending == (magnetic ? NearPending::E : NearPending::H) && NearWithPass() && !MurAt(n);
     if (nearFirst)
         ++nearPass;
     else
         FlushNear();
     boundaryStep = MurAt(n);
-    SetSourceValues(S, C, sourceValue);
-    RunPass(Pass::E);
+    if (!magnetic)
+        SetSourceValues(S, C, sourceValue);
+    RunPass(magnetic ? Pass::H : Pass::E);
     nearFirst = false;
     Measure();
-    nearPending = NearFieldAt(n) ? NearPending::E : NearPending::None;
-}
-
-void FastStepper::Impl::HalfH(int n)
-{
-    nearFirst = nearPending == NearPending::E && NearWithPass() && !MurAt(n);
-    if (nearFirst)
-        ++nearPass;
-    else
-        FlushNear();
-    boundaryStep = MurAt(n);
-    RunPass(Pass::H);
-    nearFirst = false;
-    Measure();
-    nearPending = NearFieldAt(n) ? NearPending::H : NearPending::None;
+    nearPending = !NearFieldAt(n) ? NearPending::None : magnetic ? NearPending::H : NearPending::E;
 }
 
 void FastStepper::StepE(int n, float S, float C)
@@ -640,14 +627,14 @@ void FastStepper::StepE(int n, float S, float C)
     Impl& d = *m_impl;
     d.Load();
     d.Rebalance();
-    d.HalfE(n, S, C);
+    d.Half(false, n, S, C);
 }
 
 void FastStepper::StepH(int n)
 {
     Impl& d = *m_impl;
     d.Load();
-    d.HalfH(n);
+    d.Half(true, n);
 }
 
 void FastStepper::StepHE(int nH, float S, float C)
@@ -655,8 +642,8 @@ void FastStepper::StepHE(int nH, float S, float C)
     Impl& d = *m_impl;
     d.Load();
     if (d.NearFieldAt(nH) || d.NearFieldAt(nH + 1)) {
-        d.HalfH(nH);
-        d.HalfE(nH + 1, S, C);
+        d.Half(true, nH);
+        d.Half(false, nH + 1, S, C);
         d.Rebalance();
         return;
     }
@@ -688,10 +675,10 @@ void FastStepper::StepBlock(const FastHalfStep* stages, int count)
     if (nearField) {
         for (int s = 0; s < count; ++s) {
             if (stages[s].magnetic) {
-                d.HalfH(stages[s].n);
+                d.Half(true, stages[s].n);
                 d.Rebalance();
             } else {
-                d.HalfE(stages[s].n, stages[s].S, stages[s].C);
+                d.Half(false, stages[s].n, stages[s].S, stages[s].C);
             }
         }
         return;
