@@ -64,10 +64,12 @@ struct NearFieldTable {
     int64_t Bytes() const;
 };
 
-// The boundary steps n (n > abcStart) that use the ray boundary.
-inline bool NearFieldStep(const NearFieldTable* table, int n)
+// Whether step n uses the ray boundary: a boundary step (n > abcStart) of
+// an accurate run from the table's start step on. The other boundary steps
+// use first-order Mur.
+inline bool NearFieldStep(const NearFieldTable* table, int abcStart, int n)
 {
-    return table != nullptr && n >= table->start;
+    return n > abcStart && table != nullptr && n >= table->start;
 }
 
 // The table of the case's grid and dipole, from step `start` on. Needs at

@@ -32,7 +32,10 @@ protected:
     // Past the boundary start step: first-order Mur, or for an accurate run
     // from the table's start step on the near-field boundary.
     bool Boundary(int n) const { return n > m_engine.m_data->m_abcStart; }
-    bool NearField(int n) const { return Boundary(n) && NearFieldStep(m_engine.m_data->m_nearField.get(), n); }
+    bool NearField(int n) const
+    {
+        return NearFieldStep(m_engine.m_data->m_nearField.get(), m_engine.m_data->m_abcStart, n);
+    }
     bool Mur(int n) const { return Boundary(n) && !NearField(n); }
     void BoundaryE(int n)
     {

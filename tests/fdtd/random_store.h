@@ -124,7 +124,7 @@ inline float SourceC(int n) { return 0.5f * static_cast<float>(std::cos(0.3 * n)
 // the boundary start, with Mur).
 inline bool NearFieldAt(const CAData& d, int n)
 {
-    return n > d.m_abcStart && NearFieldStep(d.m_nearField.get(), n);
+    return NearFieldStep(d.m_nearField.get(), d.m_abcStart, n);
 }
 
 // The reference's two halves of step n, as the time loop does them.

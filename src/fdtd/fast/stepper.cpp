@@ -117,7 +117,7 @@ struct FastStepper::Impl {
     void Rebalance();
     // Past the boundary start: Mur, or the near-field boundary of an
     // accurate run from its start step on.
-    bool NearFieldAt(int n) const { return n > data.m_abcStart && NearFieldStep(nearField.Table(), n); }
+    bool NearFieldAt(int n) const { return NearFieldStep(nearField.Table(), data.m_abcStart, n); }
     bool MurAt(int n) const { return n > data.m_abcStart && !NearFieldAt(n); }
     // One half step (H, or E with the source values S and C) in its own
     // pass, after the other field's near-field boundary still to be done,
