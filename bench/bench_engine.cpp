@@ -19,11 +19,14 @@
 //   bench_engine [--steps N] [--repeat N] [--grid default|largest|both|XxZ]
 //                [--threads 1,2,4] [--variant portable|avx2|avx512|all]
 //                [--passes split,fused,blocked,measured] [--block-steps N]
-//                [--no-reference|--reference-only] [--no-process] [--cli PATH]
+//                [--tile-rows N] [--no-reference|--reference-only] [--no-process]
+//                [--cli PATH]
 //
 // --steps shortens the engine runs (the `run` command always does the whole
 // case); the largest grid runs at most 60 steps unless --steps says more
 // (a measured row needs its trial's steps and more to show the choice).
+// --tile-rows sets the blocks' tile height along y (0: whole planes; by
+// default the grid's own, as a run has it).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -112,6 +115,7 @@ struct Phases {
 // The fast path phase by phase (as the engine's run does it), then the
 // engine's own run of the same case and threads.
 int g_blockSteps = kBlockSteps; // --block-steps
+int g_tileRows = FastStepper::kAutoTileRows; // --tile-rows
 
 Phases FastPhases(const CAParam& validated, int threads, int steps, FastKernelVariant variant, FastPasses passes)
 {
@@ -126,7 +130,8 @@ Phases FastPhases(const CAParam& validated, int threads, int steps, FastKernelVa
         t0 = Clock::now();
         std::atomic<bool> stop{false};
         const std::unique_ptr<IStepper> fast =
-            StartFastStepper(e.param, e.data, FastStart::ZeroCells, threads, stop, variant, passes, g_blockSteps);
+            StartFastStepper(e.param, e.data, FastStart::ZeroCells, threads, stop, variant, passes, g_blockSteps, {},
+                             g_tileRows);
         if (!fast)
             return ph;
         ph.start = Since(t0);
@@ -635,6 +640,8 @@ int main(int argc, char** argv)
                     o.passes.push_back(passes);
         } else if (arg == "--block-steps" && hasValue) {
             g_blockSteps = std::clamp(std::atoi(argv[++a]), 1, FastStepper::kMaxBlockStages / 2);
+        } else if (arg == "--tile-rows" && hasValue) {
+            g_tileRows = std::max(FastStepper::kAutoTileRows, std::atoi(argv[++a]));
         } else if (arg == "--reference-only") {
             o.referenceOnly = true;
         } else if (arg == "--no-reference") {
@@ -644,7 +651,7 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr, "usage: bench_engine [--steps N] [--repeat N] [--grid default|largest|both] "
                                  "[--threads 1,2,4] [--variant NAME|all] [--passes split,fused,blocked,measured] [--block-steps N] "
-                                 "[--no-reference|--reference-only] [--no-process] [--cli PATH]\n");
+                                 "[--tile-rows N] [--no-reference|--reference-only] [--no-process] [--cli PATH]\n");
             return 2;
         }
     }

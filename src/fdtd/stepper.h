@@ -78,9 +78,10 @@ using PassCostHook = std::function<double(const PassSchedule& ran, int halves, d
 // when it lacks the one asked for). `passes` gives the same cells either way,
 // as does `blockSteps` (steps per block, 1 … 8) for blocks; with Measured the
 // schedule may change between steps (at a point where no half step is held),
-// and Describe() says what the trial found.
+// and Describe() says what the trial found. `tileRows` is the blocks' tile
+// height (FastStepper::SetBlockTileRows; -1: the grid's own).
 std::unique_ptr<IStepper> StartFastStepper(const CAParam& param, CAData& data, FastStart start, int threadLimit,
                                            const std::atomic<bool>& stop,
                                            FastKernelVariant variant = PreferredFastKernels(),
                                            FastPasses passes = kRunFastPasses, int blockSteps = kBlockSteps,
-                                           PassCostHook cost = {});
+                                           PassCostHook cost = {}, int tileRows = -1);

@@ -18,13 +18,15 @@ class FastRunStepper : public IStepper {
 public:
     FastRunStepper(const CAParam& param, CAData& data, FastStart start, const std::atomic<bool>& stop,
                    PassSchedule schedule, std::unique_ptr<PassTrial> trial, PassCostHook cost)
-        : m_fast(param, data, start), m_stop(stop), m_trial(std::move(trial)), m_cost(std::move(cost))
+        : m_fast(param, data, start), m_stop(stop), m_trial(std::move(trial)), m_cost(std::move(cost)),
+          m_nb(param.m_yCells + 1)
     {
         Use(schedule);
     }
 
-    bool Begin(FastKernelVariant variant, int slices, const std::vector<int>& processors)
+    bool Begin(FastKernelVariant variant, int slices, const std::vector<int>& processors, int tileRows)
     {
+        m_fast.SetBlockTileRows(tileRows);
         return m_fast.UseKernels(variant) && m_fast.Start(slices, processors);
     }
 
@@ -57,6 +59,8 @@ public:
             passes = m_trial->Text() + ", ";
         else if (m_passes != FastPasses::Split)
             passes = ScheduleText(Current()) + ", ";
+        if (m_passes == FastPasses::Blocked && m_fast.TileRowsFor(m_blockStages) < m_nb)
+            passes += "tiles of " + std::to_string(m_fast.TileRowsFor(m_blockStages)) + " rows, ";
         return "fast, " + passes + std::to_string(m_fast.SliceCount()) + " slices, " + m_fast.KernelVariant();
     }
 
@@ -111,6 +115,7 @@ private:
     int m_blockStages = 2;
     std::unique_ptr<PassTrial> m_trial; // a Measured run's trial, else null
     PassCostHook m_cost;
+    int m_nb; // node rows along y
     FastHalfStep m_held[FastStepper::kMaxBlockStages];
     int m_heldCount = 0;
 };
@@ -149,7 +154,7 @@ std::unique_ptr<PassTrial> TrialFor(const CAParam& param, const CAData& data, co
 
 std::unique_ptr<IStepper> StartFastStepper(const CAParam& param, CAData& data, FastStart start, int threadLimit,
                                            const std::atomic<bool>& stop, FastKernelVariant variant, FastPasses passes,
-                                           int blockSteps, PassCostHook cost)
+                                           int blockSteps, PassCostHook cost, int tileRows)
 {
     const std::vector<int> processors = UsableProcessors();
     int slices = static_cast<int>(processors.size());
@@ -169,7 +174,7 @@ std::unique_ptr<IStepper> StartFastStepper(const CAParam& param, CAData& data, F
         }
         auto stepper = std::make_unique<FastRunStepper>(param, data, start, stop, schedule, std::move(trial),
                                                         std::move(cost));
-        if (!stepper->Begin(variant, slices, bind ? processors : std::vector<int>{}))
+        if (!stepper->Begin(variant, slices, bind ? processors : std::vector<int>{}, tileRows))
             return nullptr;
         return stepper;
     } catch (const std::exception&) {

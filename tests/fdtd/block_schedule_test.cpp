@@ -138,3 +138,25 @@ TEST(BlockSchedule, WideSlicesKeepMostPiecesToThemselves)
         }
     }
 }
+
+TEST(BlockSchedule, TilesOnlyWherePlanesOutgrowTheCache)
+{
+    // Rows of a tile for (node rows, node levels, stages): whole planes on
+    // the default grid and on small ones, tiles on the largest, never fewer
+    // rows than the stages + 2 nor a single tile.
+    struct Case {
+        int nb, nc, stages, rows;
+    };
+    const Case cases[] = {
+        {202, 102, 8, 202}, // default grid, blocks of 4 steps: whole planes
+        {202, 102, 4, 202},
+        {403, 203, 8, 85},  // largest grid: 4 tiles and the rest
+        {403, 203, 4, 128}, // blocks of 2 steps: fewer planes in flight
+        {403, 203, 16, 51},
+        {20000, 4000, 16, 18}, // planes so large that the stages set the height
+        {35, 4000, 16, 35},    // then too few rows for two tiles
+        {11, 3, 1, 11},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AutoTileRows(c.nb, c.nc, c.stages), c.rows) << c.nb << " x " << c.nc << ", " << c.stages << " stages";
+}

@@ -3,7 +3,8 @@
 // block, for every slice count and kernel build, from a random field, with
 // blocks of every length starting with E or with H, the boundary starting
 // before and inside a block (a stop request inside a block is in the
-// fused pass's suite, with the other ways of passing over the field).
+// fused pass's suite, with the other ways of passing over the field), with
+// whole planes and with the planes split along y into tiles.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -22,7 +23,7 @@ namespace {
 // Blocks of the given lengths from E of step 0 on, against the reference's
 // halves, the cells compared after each block.
 void ExpectSameBlocks(const CAParam& p, const CAData& start, int slices, const std::vector<int>& blocks,
-                      FastKernelVariant variant, const std::string& label)
+                      int tileRows, FastKernelVariant variant, const std::string& label)
 {
     CAData refStore, fastStore;
     CopyStore(p, start, refStore);
@@ -35,6 +36,7 @@ void ExpectSameBlocks(const CAParam& p, const CAData& start, int slices, const s
     FastStepper fast(param, fastStore);
     ASSERT_TRUE(fast.UseKernels(variant)) << label;
     ASSERT_TRUE(fast.Start(slices, UsableProcessors())) << label;
+    fast.SetBlockTileRows(tileRows);
     int half = 0; // the next half step: E of step half / 2, or H when odd
     for (int length : blocks) {
         FastHalfStep stages[FastStepper::kMaxBlockStages];
@@ -50,8 +52,8 @@ void ExpectSameBlocks(const CAParam& p, const CAData& start, int slices, const s
         fast.StepBlock(stages, length);
         fast.StoreCells();
         const long diff = FirstDifference(refStore, fastStore);
-        ASSERT_EQ(diff, -1) << label << ", block of " << length << " ending before half step " << half
-                            << ": first difference at " << Where(p, diff);
+        ASSERT_EQ(diff, -1) << label << ", tiles of " << tileRows << " rows, block of " << length
+                            << " ending before half step " << half << ": first difference at " << Where(p, diff);
     }
     fast.Stop();
 }
@@ -79,8 +81,38 @@ TEST(BlockedPasses, MatchBitForBitFromARandomField)
     ForEachRandomCase(
         cases, {-1, 5}, {1, 2, 3, 5, 7, cores + 1}, rng,
         [&](const CAParam& p, const CAData& start, int slices, FastKernelVariant variant, const std::string& label) {
-            ExpectSameBlocks(p, start, slices, blocks, variant, label);
+            ExpectSameBlocks(p, start, slices, blocks, 0, variant, label);
             return !HasFailure();
         },
         {kStandardRun, 9});
+}
+
+// Tiles along y: as few rows as a block allows (its stages + 2, so a block
+// of 16 half steps still has two tiles on 41 cells), an odd height whose
+// last tile takes the rows left over, and one tile boundary right at the
+// dipole's rows. The blocks start with E and with H, the boundary before
+// and inside a block, the near-field boundary inside one.
+TEST(BlockedPasses, TilesAlongYMatchBitForBit)
+{
+    const int cores = static_cast<int>(UsableProcessors().size());
+    const GridCase cases[] = {
+        {"13x41x5 centre", 13, 41, 5, 6, 20, 2},
+        {"9x23x7 low corner", 9, 23, 7, 1, 1, 1},
+        {"9x23x7 high corner", 9, 23, 7, 7, 21, 5},
+        {"8x12x3 at a tile edge", 8, 12, 3, 4, 4, 1},
+    };
+    const std::vector<int> blocks = {1, 8, 3, 16, 2, 5, 7};
+    std::mt19937 rng(20261221);
+    for (int tileRows : {1, 5, 7}) {
+        ForEachRandomCase(
+            cases, {-1, 5}, {1, 2, 3, cores + 1}, rng,
+            [&](const CAParam& p, const CAData& start, int slices, FastKernelVariant variant,
+                const std::string& label) {
+                ExpectSameBlocks(p, start, slices, blocks, tileRows, variant, label);
+                return !HasFailure();
+            },
+            {kStandardRun, 9});
+        if (HasFailure())
+            return;
+    }
 }

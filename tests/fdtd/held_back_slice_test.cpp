@@ -2,8 +2,9 @@
 // waits sleep and are woken: one slice holding nearly all planes beside two
 // of three planes, and twice as many slices as processors (each worker
 // losing its processor now and then). Split, fused and blocked passes in
-// turn, with the Mur and the near-field boundary; the cells must agree with
-// the reference's to the last bit after every pass.
+// turn, with the Mur and the near-field boundary, blocks over whole planes
+// and in tiles along y (a slice then waits once a tile); the cells must
+// agree with the reference's to the last bit after every pass.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +28,7 @@ namespace {
 constexpr int kHalf = 0, kFused = -1;
 
 void ExpectSameMoves(const CAParam& p, const CAData& start, int slices, const std::vector<int>& planes,
-                     const std::vector<int>& moves, FastKernelVariant variant, const std::string& label)
+                     const std::vector<int>& moves, int tileRows, FastKernelVariant variant, const std::string& label)
 {
     CAData refStore, fastStore;
     CopyStore(p, start, refStore);
@@ -43,6 +44,7 @@ void ExpectSameMoves(const CAParam& p, const CAData& start, int slices, const st
     if (!planes.empty()) {
         ASSERT_TRUE(fast.SetSlicePlanes(planes)) << label;
     }
+    fast.SetBlockTileRows(tileRows);
     int half = 0; // the next half step: E of step half / 2, or H when odd
     auto reference = [&](int h) {
         if (h % 2 == 1)
@@ -77,7 +79,7 @@ void ExpectSameMoves(const CAParam& p, const CAData& start, int slices, const st
         }
         fast.StoreCells();
         const long diff = FirstDifference(refStore, fastStore);
-        ASSERT_EQ(diff, -1) << label << ", move " << m << " ending before half step " << half
+        ASSERT_EQ(diff, -1) << label << ", tiles of " << tileRows << " rows, move " << m << " ending before half step " << half
                             << ": first difference at " << Where(p, diff);
     }
     fast.Stop();
@@ -90,7 +92,7 @@ TEST(HeldBackSlices, WaitsThatSleepKeepTheReferenceCells)
     const int cores = static_cast<int>(UsableProcessors().size());
     const int crowded = 2 * cores + 1;
     const int nx = std::max(60, 3 * crowded + 2);
-    const GridCase cases[] = {{"long", nx, 14, 11, nx / 3, 6, 4}};
+    const GridCase cases[] = {{"long", nx, 14, 11, nx / 3, 6, 4}, {"long and wide", nx, 38, 5, nx / 2, 19, 2}};
     // E(0) alone, a fused pass, blocks of 16, 5 and 7 half steps with half
     // steps and fused passes between them; the boundary from step 5 on, the
     // near-field one (in an accurate run) from step 9 on.
@@ -103,7 +105,8 @@ TEST(HeldBackSlices, WaitsThatSleepKeepTheReferenceCells)
             std::vector<int> planes;
             if (slices == 3)
                 planes = {3, p.m_xCells + 1 - 6, 3}; // the middle slice is always late
-            ExpectSameMoves(p, start, slices, planes, moves, variant, label);
+            for (int tileRows : {0, 1})
+                ExpectSameMoves(p, start, slices, planes, moves, tileRows, variant, label);
             return !HasFailure();
         },
         {kStandardRun, 9});

@@ -1,6 +1,14 @@
 #include "fdtd/fast/block_schedule.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+int AutoTileRows(int nb, int nc, int stages)
+{
+    const double rowBytes = 6.0 * sizeof(float) * nc * (stages / 2 + 2);
+    const int rows = std::max(stages + 2, static_cast<int>(kBlockTileBytes / rowBytes));
+    return nb / rows >= 2 ? rows : nb;
+}
 
 // E of plane q reads H of planes q − 1 and q. H of plane 0 is final only
 // with the x face done with plane 1, H of plane nx − 2 only with the one done

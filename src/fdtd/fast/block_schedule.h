@@ -21,6 +21,23 @@
 #include <cstdint>
 #include <vector>
 
+// A block over whole planes keeps about stages / 2 + 2 planes of a slice in
+// flight (an H stage runs a plane behind the E stage before it, an E stage
+// on the same plane as the H stage before it): on a grid of large planes
+// more than a processor's caches hold. Blocks then split the planes along y
+// into tiles, so that those planes are a tile's rows only. The tile height
+// that keeps them within kBlockTileBytes, at least stages + 2 rows; whole
+// planes (ny + 1 rows) when fewer than two tiles would result.
+// Measured with bench_engine on the largest grid (403 × 203 nodes a plane,
+// blocks of 4 steps, 15 Zen 2 processors with 512 KB of L2 each, steps s at
+// 1 / 4 / 15 threads): 24 rows 2.13 / 0.87 / 0.37, 48 rows 2.30 / 0.66 /
+// 0.31, 72 rows 1.74 / 0.59 / 0.31, 96 rows 1.87 / 0.57 / 0.28, whole planes
+// 2.87 / 1.12 / 0.76; over 136 rows the 15 threads lost again (0.80 s at
+// 136). On the default grid (202 × 102 nodes a plane) tiles gained nothing
+// at 15 threads and lost 5–10 % at 4, and the rule keeps its planes whole.
+constexpr double kBlockTileBytes = 2.5e6;
+int AutoTileRows(int nb, int nc, int stages);
+
 // One piece of work: stage `stage` (0 = the block's first) on plane `plane`.
 struct BlockPiece {
     int32_t plane = 0;

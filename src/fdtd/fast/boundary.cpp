@@ -1,5 +1,6 @@
 #include "fdtd/fast/boundary.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -71,62 +72,72 @@ FastBoundary::FastBoundary(const FastFields& fields, CAData& data, const FastKer
     }
 }
 
-void FastBoundary::SnapshotE(int i)
+void FastBoundary::SnapshotE(int i, int j0, int j1)
 {
     const FastLattice& L = m_f.lat;
     const int64_t sx = L.sx, sy = L.sy, p = i * sx;
     const int nx = L.nx, ny = L.ny;
-    const size_t planeBytes = static_cast<size_t>(sx) * sizeof(float);
+    const int64_t rows = j0 * sy;
+    const size_t planeBytes = static_cast<size_t>((j1 - j0) * sy) * sizeof(float);
     const size_t rowBytes = static_cast<size_t>(L.nc) * sizeof(float);
     if (i <= 1) {
-        std::memcpy(m_xNear + (0 + i) * m_xPlane, m_f.ey + p, planeBytes);
-        std::memcpy(m_xNear + (2 + i) * m_xPlane, m_f.ez + p, planeBytes);
+        std::memcpy(m_xNear + (0 + i) * m_xPlane + rows, m_f.ey + p + rows, planeBytes);
+        std::memcpy(m_xNear + (2 + i) * m_xPlane + rows, m_f.ez + p + rows, planeBytes);
     }
     if (i >= nx - 1) {
         const int h = i - (nx - 1);
-        std::memcpy(m_xFar + (0 + h) * m_xPlane, m_f.ey + p, planeBytes);
-        std::memcpy(m_xFar + (2 + h) * m_xPlane, m_f.ez + p, planeBytes);
+        std::memcpy(m_xFar + (0 + h) * m_xPlane + rows, m_f.ey + p + rows, planeBytes);
+        std::memcpy(m_xFar + (2 + h) * m_xPlane + rows, m_f.ez + p + rows, planeBytes);
     }
     float* yn = m_yNear + i * m_yChunk;
     float* yf = m_yFar + i * m_yChunk;
     const int64_t nc = L.nc;
-    std::memcpy(yn + 0 * nc, m_f.ex + p, rowBytes);
-    std::memcpy(yn + 1 * nc, m_f.ex + p + sy, rowBytes);
-    std::memcpy(yn + 2 * nc, m_f.ez + p, rowBytes);
-    std::memcpy(yn + 3 * nc, m_f.ez + p + sy, rowBytes);
-    std::memcpy(yf + 0 * nc, m_f.ex + p + (ny - 1) * sy, rowBytes);
-    std::memcpy(yf + 1 * nc, m_f.ex + p + ny * sy, rowBytes);
-    std::memcpy(yf + 2 * nc, m_f.ez + p + (ny - 1) * sy, rowBytes);
-    std::memcpy(yf + 3 * nc, m_f.ez + p + ny * sy, rowBytes);
+    if (j0 == 0) {
+        std::memcpy(yn + 0 * nc, m_f.ex + p, rowBytes);
+        std::memcpy(yn + 1 * nc, m_f.ex + p + sy, rowBytes);
+        std::memcpy(yn + 2 * nc, m_f.ez + p, rowBytes);
+        std::memcpy(yn + 3 * nc, m_f.ez + p + sy, rowBytes);
+    }
+    if (j1 == L.nb) {
+        std::memcpy(yf + 0 * nc, m_f.ex + p + (ny - 1) * sy, rowBytes);
+        std::memcpy(yf + 1 * nc, m_f.ex + p + ny * sy, rowBytes);
+        std::memcpy(yf + 2 * nc, m_f.ez + p + (ny - 1) * sy, rowBytes);
+        std::memcpy(yf + 3 * nc, m_f.ez + p + ny * sy, rowBytes);
+    }
 }
 
-void FastBoundary::SnapshotH(int i)
+void FastBoundary::SnapshotH(int i, int j0, int j1)
 {
     const FastLattice& L = m_f.lat;
     const int64_t sx = L.sx, sy = L.sy, p = i * sx;
     const int nx = L.nx, ny = L.ny;
-    const size_t planeBytes = static_cast<size_t>(sx) * sizeof(float);
+    const int64_t rows = j0 * sy;
+    const size_t planeBytes = static_cast<size_t>((j1 - j0) * sy) * sizeof(float);
     const size_t rowBytes = static_cast<size_t>(L.nc) * sizeof(float);
     if (i <= 1) {
-        std::memcpy(m_xNear + (4 + i) * m_xPlane, m_f.hy + p, planeBytes);
-        std::memcpy(m_xNear + (6 + i) * m_xPlane, m_f.hz + p, planeBytes);
+        std::memcpy(m_xNear + (4 + i) * m_xPlane + rows, m_f.hy + p + rows, planeBytes);
+        std::memcpy(m_xNear + (6 + i) * m_xPlane + rows, m_f.hz + p + rows, planeBytes);
     }
     if (i == nx - 2 || i == nx - 1) {
         const int h = i - (nx - 2);
-        std::memcpy(m_xFar + (4 + h) * m_xPlane, m_f.hy + p, planeBytes);
-        std::memcpy(m_xFar + (6 + h) * m_xPlane, m_f.hz + p, planeBytes);
+        std::memcpy(m_xFar + (4 + h) * m_xPlane + rows, m_f.hy + p + rows, planeBytes);
+        std::memcpy(m_xFar + (6 + h) * m_xPlane + rows, m_f.hz + p + rows, planeBytes);
     }
     float* yn = m_yNear + i * m_yChunk;
     float* yf = m_yFar + i * m_yChunk;
     const int64_t nc = L.nc;
-    std::memcpy(yn + 4 * nc, m_f.hx + p, rowBytes);
-    std::memcpy(yn + 5 * nc, m_f.hx + p + sy, rowBytes);
-    std::memcpy(yn + 6 * nc, m_f.hz + p, rowBytes);
-    std::memcpy(yn + 7 * nc, m_f.hz + p + sy, rowBytes);
-    std::memcpy(yf + 4 * nc, m_f.hx + p + (ny - 2) * sy, rowBytes);
-    std::memcpy(yf + 5 * nc, m_f.hx + p + (ny - 1) * sy, rowBytes);
-    std::memcpy(yf + 6 * nc, m_f.hz + p + (ny - 2) * sy, rowBytes);
-    std::memcpy(yf + 7 * nc, m_f.hz + p + (ny - 1) * sy, rowBytes);
+    if (j0 == 0) {
+        std::memcpy(yn + 4 * nc, m_f.hx + p, rowBytes);
+        std::memcpy(yn + 5 * nc, m_f.hx + p + sy, rowBytes);
+        std::memcpy(yn + 6 * nc, m_f.hz + p, rowBytes);
+        std::memcpy(yn + 7 * nc, m_f.hz + p + sy, rowBytes);
+    }
+    if (j1 == L.nb) {
+        std::memcpy(yf + 4 * nc, m_f.hx + p + (ny - 2) * sy, rowBytes);
+        std::memcpy(yf + 5 * nc, m_f.hx + p + (ny - 1) * sy, rowBytes);
+        std::memcpy(yf + 6 * nc, m_f.hz + p + (ny - 2) * sy, rowBytes);
+        std::memcpy(yf + 7 * nc, m_f.hz + p + (ny - 1) * sy, rowBytes);
+    }
 }
 
 ZFaceRows FastBoundary::ZRowsE(int i) const
@@ -145,8 +156,9 @@ ZFaceRows FastBoundary::ZRowsH(int i) const
 // box along its own direction; H: half a cell inside the face (index 0, or
 // n − 1 at a far face) from the next node inward. x faces are whole planes
 // (rows along k, one per j); the y and z faces are the nodes of plane i
-// (y: one row along k; z: one node per j, at k = 0 or the top).
-void FastBoundary::Face(bool magnetic, MurAxis axis, MurSide side, int i)
+// (y: one row along k; z: one node per j, at k = 0 or the top). x and z
+// faces do only their rows j0 … j1 − 1; a y face is whole.
+void FastBoundary::Face(bool magnetic, MurAxis axis, MurSide side, int i, int j0, int j1)
 {
     const FastLattice& L = m_f.lat;
     const int64_t sx = L.sx, sy = L.sy, nb = L.nb, nc = L.nc;
@@ -168,12 +180,13 @@ void FastBoundary::Face(bool magnetic, MurAxis axis, MurSide side, int i)
         for (int n = 0; n < 2; ++n) {
             float* f = n == 0 ? first : second;
             const int64_t slot = 2 * n;
-            r[n] = {f + b, f + in, o + (slotB + slot) * m_xPlane, o + (slotI + slot) * m_xPlane,
-                    sy, sy, ny + 1, nz + 1, m, c};
+            const int64_t rows = j0 * sy;
+            r[n] = {f + b + rows, f + in + rows, o + (slotB + slot) * m_xPlane + rows,
+                    o + (slotI + slot) * m_xPlane + rows, sy, sy, j1 - j0, nz + 1, m, c};
         }
         if (!magnetic) {
-            r[0].rows = ny; // ey below j = ny
-            r[1].len = nz;  // ez below k = nz
+            r[0].rows = std::max(0, std::min(j1, ny) - j0); // ey below j = ny
+            r[1].len = nz;                                  // ez below k = nz
         }
         break;
     }
@@ -195,17 +208,17 @@ void FastBoundary::Face(bool magnetic, MurAxis axis, MurSide side, int i)
     }
     case MurAxis::Z: {
         const int k = magnetic ? (far ? nz - 1 : 0) : (far ? nz : 0);
-        const int64_t b = i * sx + k;
+        const int64_t b = i * sx + j0 * sy + k;
         const int64_t in = far ? b - 1 : b + 1;
-        const float* o = (far ? m_zFar : m_zNear) + i * m_zChunk;
+        const float* o = (far ? m_zFar : m_zNear) + i * m_zChunk + j0;
         for (int n = 0; n < 2; ++n) {
             float* f = n == 0 ? first : second;
             const int64_t slot = 2 * n;
-            r[n] = {f + b, f + in, o + (slotB + slot) * nb, o + (slotI + slot) * nb, sy, 1, ny + 1, 1, m + k, c + k};
+            r[n] = {f + b, f + in, o + (slotB + slot) * nb, o + (slotI + slot) * nb, sy, 1, j1 - j0, 1, m + k, c + k};
         }
         if (!magnetic) {
-            r[0].rows = i < nx ? ny + 1 : 0; // ex below i = nx
-            r[1].rows = ny;                  // ey below j = ny
+            r[0].rows = i < nx ? j1 - j0 : 0;               // ex below i = nx
+            r[1].rows = std::max(0, std::min(j1, ny) - j0); // ey below j = ny
         }
         break;
     }
@@ -214,10 +227,12 @@ void FastBoundary::Face(bool magnetic, MurAxis axis, MurSide side, int i)
     m_kernels->applyMurRun(r[1], magnetic);
 }
 
-void FastBoundary::FacesYZ(bool magnetic, int i)
+void FastBoundary::FacesYZ(bool magnetic, int i, int j0, int j1)
 {
-    Face(magnetic, MurAxis::Y, MurSide::Near, i);
-    Face(magnetic, MurAxis::Y, MurSide::Far, i);
-    Face(magnetic, MurAxis::Z, MurSide::Near, i);
-    Face(magnetic, MurAxis::Z, MurSide::Far, i);
+    if (j0 == 0)
+        Face(magnetic, MurAxis::Y, MurSide::Near, i);
+    if (j1 == m_f.lat.nb)
+        Face(magnetic, MurAxis::Y, MurSide::Far, i);
+    Face(magnetic, MurAxis::Z, MurSide::Near, i, j0, j1);
+    Face(magnetic, MurAxis::Z, MurSide::Far, i, j0, j1);
 }

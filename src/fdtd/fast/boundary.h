@@ -17,6 +17,14 @@
 // H: x = 0 reads plane 1 and writes plane 0, x = nx reads nx − 2 and writes
 // nx − 1. Their old values come from the snapshot.
 //
+// A plane may also be taken in row ranges j0 … j1 − 1 (blocks split the
+// planes along y): each face value then comes with the range holding its
+// row, in the same face order, and the y faces with the first range (rows
+// 0 … 2 at least) and the last (rows ny − 2 … ny at least), which hold both
+// rows they touch. A y or z face reads only its own row and the next one
+// inward, and an x face only the same row of the plane inside, so the order
+// between ranges is free; within a range the faces run in face order.
+//
 // The snapshot lives in the grid store's six face buffers, reused with a
 // layout of their own (whole buffers are far larger than the four components
 // each face needs); chunks per plane start on their own cache lines.
@@ -35,18 +43,21 @@ public:
     // Copies the start-of-step values of plane i that the E (or H) boundary
     // reads at the x and y faces; those at the z faces are copied row by row
     // by the plane's update, into ZRowsE(i) (or ZRowsH(i)).
-    void SnapshotE(int i);
-    void SnapshotH(int i);
+    void SnapshotE(int i, int j0, int j1);
+    void SnapshotH(int i, int j0, int j1);
     ZFaceRows ZRowsE(int i) const;
     ZFaceRows ZRowsH(int i) const;
 
-    // One face of the E (or, `magnetic`, the H) boundary: an x face whole,
-    // a y or z face at node plane i. The x face at x = 0 runs after planes 0
-    // and 1 are updated, the one at x = nx after planes nx − 1, nx (H: nx − 2,
-    // nx − 1); the y and z faces of plane i after the x faces that touch it.
-    void Face(bool magnetic, MurAxis axis, MurSide side, int i = 0);
-    // The y and z faces of plane i, in the boundary's face order.
-    void FacesYZ(bool magnetic, int i);
+    // One face of the E (or, `magnetic`, the H) boundary: an x face's rows
+    // j0 … j1 − 1, a y face at node plane i, a z face's rows at plane i. The
+    // x face at x = 0 runs after planes 0 and 1 are updated, the one at
+    // x = nx after planes nx − 1, nx (H: nx − 2, nx − 1); the y and z faces of
+    // plane i after the x faces that touch it.
+    void Face(bool magnetic, MurAxis axis, MurSide side, int i, int j0, int j1);
+    void Face(bool magnetic, MurAxis axis, MurSide side, int i = 0) { Face(magnetic, axis, side, i, 0, m_f.lat.nb); }
+    // The faces y and z of rows j0 … j1 − 1 of plane i, in the boundary's
+    // face order: a y face when the range holds its rows.
+    void FacesYZ(bool magnetic, int i, int j0, int j1);
 
 private:
     const FastFields& m_f;

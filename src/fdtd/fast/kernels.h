@@ -35,10 +35,12 @@ struct MurRun {
 
 struct FastKernelSet {
     const char* name; // "portable", "avx2", "avx512"
-    // E of plane i (reads H of planes i and i − 1, writes E of plane i only).
-    void (*updateEPlane)(const FastFields& f, int i, ZFaceRows copy);
-    // H of plane i (reads E of planes i and i + 1, writes H of plane i only).
-    void (*updateHPlane)(const FastFields& f, int i, ZFaceRows copy);
+    // E of rows j0 … j1 − 1 (0 ≤ j0 < j1 ≤ ny + 1) of plane i (reads H of
+    // planes i and i − 1, rows j and j − 1; writes E of those rows only).
+    void (*updateEPlane)(const FastFields& f, int i, int j0, int j1, ZFaceRows copy);
+    // H of rows j0 … j1 − 1 of plane i (reads E of planes i and i + 1, rows
+    // j and j + 1; writes H of those rows only).
+    void (*updateHPlane)(const FastFields& f, int i, int j0, int j1, ZFaceRows copy);
     // One run of boundary nodes: Mur for E, the blended correction for H.
     void (*applyMurRun)(const MurRun& run, bool magnetic);
 };

@@ -78,6 +78,7 @@ enum class Pass { Load, E, H, HE, Block, Store, NearE, NearH };
 struct SourceCell {
     float* cell = nullptr;
     int plane = -1;
+    int row = -1;
 };
 
 } // namespace
@@ -110,7 +111,7 @@ struct FastStepper::Impl {
 
     void PlaceSource(int i, int j, int k);
     void SetSourceValues(float S, float C, float* values) const;
-    void WriteSource(int plane, const float* values) const;
+    void WriteSource(int plane, int j0, int j1, const float* values) const;
     void Load();
 
     void Measure(bool lessWaits = false);
@@ -123,8 +124,9 @@ struct FastStepper::Impl {
     // pass, after the other field's near-field boundary still to be done,
     // measured for the balance.
     void Half(bool magnetic, int n, float S = 0, float C = 0);
-    void PlaneE(int i, bool abc, const float* sourceValues);
-    void PlaneH(int i, bool abc);
+    // Rows j0 … j1 − 1 of plane i (by default all of them).
+    void PlaneE(int i, bool abc, const float* sourceValues, int j0 = 0, int j1 = -1);
+    void PlaneH(int i, bool abc, int j0 = 0, int j1 = -1);
     void SliceE(int slice, const SliceRange& r, const std::atomic<bool>& stop);
     void SliceHE(int slice, const SliceRange& r);
     void SliceH(int slice, const SliceRange& r, const std::atomic<bool>& stop);
@@ -138,7 +140,11 @@ struct FastStepper::Impl {
     void SignalNear(int slice);
     bool AwaitNear(int slice, int from);
     void SliceBlock(int slice, const SliceRange& r);
-    bool AwaitPlanes(int slice, const BlockPiece& piece, bool magnetic, double& waited);
+    bool AwaitPlanes(int slice, const BlockPiece& piece, bool magnetic, int64_t base, double& waited);
+    // The block's tiles along y: how many, and the rows of tile t at stage s.
+    void PlaceTiles();
+    int TileRowsFor(int stages) const;
+    void TileRows(int t, int stage, int& j0, int& j1) const;
     void RunPass(Pass pass);
     static void Body(void* context, int slice, const std::atomic<bool>& stop);
 
@@ -207,6 +213,9 @@ struct FastStepper::Impl {
     BlockStage blockStages[FastStepper::kMaxBlockStages];
     bool blockMagnetic[FastStepper::kMaxBlockStages] = {}; // per stage: an H half
     int blockCount = 0;
+    int tileRowsAsked = FastStepper::kAutoTileRows;
+    int tileRows = 0;      // of the block being run
+    int tileCount = 1;
     int64_t stagesBefore = 0;
     std::unique_ptr<PlaneDone[]> planeDone;
     std::vector<std::vector<BlockPiece>> blockPieces;
@@ -237,6 +246,7 @@ void FastStepper::Impl::PlaceSource(int i, int j, int k)
             continue; // a dipole off the lattice writes nothing
         source[n].cell = places[n].field + ci * L.sx + cj * L.sy + ck;
         source[n].plane = ci;
+        source[n].row = cj;
     }
 }
 
@@ -262,10 +272,10 @@ void FastStepper::Impl::SetSourceValues(float S, float C, float* v) const
     v[11] = (C - S) * cbY[k + 1];
 }
 
-void FastStepper::Impl::WriteSource(int plane, const float* values) const
+void FastStepper::Impl::WriteSource(int plane, int j0, int j1, const float* values) const
 {
     for (int n = 0; n < 12; ++n)
-        if (source[n].plane == plane)
+        if (source[n].plane == plane && source[n].row >= j0 && source[n].row < j1)
             *source[n].cell = values[n];
 }
 
@@ -323,45 +333,49 @@ void FastStepper::Impl::Rebalance()
         slices.swap(proposed);
 }
 
-void FastStepper::Impl::PlaneE(int i, bool abc, const float* sourceValues)
+void FastStepper::Impl::PlaneE(int i, bool abc, const float* sourceValues, int j0, int j1)
 {
     const int nx = fields.lat.nx;
+    if (j1 < 0)
+        j1 = fields.lat.nb;
     if (abc)
-        boundary.SnapshotE(i);
-    kernels->updateEPlane(fields, i, abc ? boundary.ZRowsE(i) : ZFaceRows{});
-    WriteSource(i, sourceValues);
+        boundary.SnapshotE(i, j0, j1);
+    kernels->updateEPlane(fields, i, j0, j1, abc ? boundary.ZRowsE(i) : ZFaceRows{});
+    WriteSource(i, j0, j1, sourceValues);
     if (abc) {
         if (i == 1) {
-            boundary.Face(false, MurAxis::X, MurSide::Near);
-            boundary.FacesYZ(false, 0);
-            boundary.FacesYZ(false, 1);
+            boundary.Face(false, MurAxis::X, MurSide::Near, 0, j0, j1);
+            boundary.FacesYZ(false, 0, j0, j1);
+            boundary.FacesYZ(false, 1, j0, j1);
         } else if (i == nx) {
-            boundary.Face(false, MurAxis::X, MurSide::Far);
-            boundary.FacesYZ(false, nx - 1);
-            boundary.FacesYZ(false, nx);
+            boundary.Face(false, MurAxis::X, MurSide::Far, 0, j0, j1);
+            boundary.FacesYZ(false, nx - 1, j0, j1);
+            boundary.FacesYZ(false, nx, j0, j1);
         } else if (i != 0 && i != nx - 1) {
-            boundary.FacesYZ(false, i);
+            boundary.FacesYZ(false, i, j0, j1);
         } // planes 0 and nx − 1 wait for their x face
     }
 }
 
-void FastStepper::Impl::PlaneH(int i, bool abc)
+void FastStepper::Impl::PlaneH(int i, bool abc, int j0, int j1)
 {
     const int nx = fields.lat.nx;
+    if (j1 < 0)
+        j1 = fields.lat.nb;
     if (abc)
-        boundary.SnapshotH(i);
-    kernels->updateHPlane(fields, i, abc ? boundary.ZRowsH(i) : ZFaceRows{});
+        boundary.SnapshotH(i, j0, j1);
+    kernels->updateHPlane(fields, i, j0, j1, abc ? boundary.ZRowsH(i) : ZFaceRows{});
     if (abc) {
         if (i == 1) {
-            boundary.Face(true, MurAxis::X, MurSide::Near);
-            boundary.FacesYZ(true, 0);
-            boundary.FacesYZ(true, 1);
+            boundary.Face(true, MurAxis::X, MurSide::Near, 0, j0, j1);
+            boundary.FacesYZ(true, 0, j0, j1);
+            boundary.FacesYZ(true, 1, j0, j1);
         } else if (i == nx - 1) {
-            boundary.Face(true, MurAxis::X, MurSide::Far);
-            boundary.FacesYZ(true, nx - 2);
-            boundary.FacesYZ(true, nx - 1);
+            boundary.Face(true, MurAxis::X, MurSide::Far, 0, j0, j1);
+            boundary.FacesYZ(true, nx - 2, j0, j1);
+            boundary.FacesYZ(true, nx - 1, j0, j1);
         } else if (i != 0 && i != nx - 2) {
-            boundary.FacesYZ(true, i);
+            boundary.FacesYZ(true, i, j0, j1);
         } // planes 0 and nx − 2 wait for their x face
     }
 }
@@ -461,9 +475,11 @@ void FastStepper::Impl::SliceHE(int slice, const SliceRange& r)
         PlaneE(r.lo, abcE, sourceValue); // (not when the workers are being ended)
 }
 
-// Waits until the planes the piece depends on have reached its stage (those
-// of its own slice always have); false when the workers are being ended.
-bool FastStepper::Impl::AwaitPlanes(int slice, const BlockPiece& piece, bool magnetic, double& waited)
+// Waits until the planes the piece depends on have reached its stage in its
+// tile, `base` the count of pieces before it on a plane (those of its own
+// slice always have); false when the workers are being ended.
+bool FastStepper::Impl::AwaitPlanes(int slice, const BlockPiece& piece, bool magnetic, int64_t base,
+                                    double& waited)
 {
     const int nx = fields.lat.nx;
     int prev[4], same[1];
@@ -479,7 +495,6 @@ bool FastStepper::Impl::AwaitPlanes(int slice, const BlockPiece& piece, bool mag
         waited += std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
         return true;
     };
-    const int64_t base = stagesBefore + piece.stage;
     for (int d = 0; d < np; ++d)
         if (!reached(prev[d], base))
             return false;
@@ -489,28 +504,82 @@ bool FastStepper::Impl::AwaitPlanes(int slice, const BlockPiece& piece, bool mag
     return true;
 }
 
-// The slice's pieces of the block in their scheduled order, each once its
-// neighbours' pieces below it are done. A piece next to a neighbour wakes
-// it (when it sleeps waiting for that plane).
+// Tiles of `tileRows` rows, at least two of them (else whole planes), and
+// enough rows that the first tile holds rows 0 … 2 and the last rows
+// ny − 2 … ny at every stage (what the y faces need).
+void FastStepper::Impl::PlaceTiles()
+{
+    tileRows = TileRowsFor(blockCount);
+    tileCount = std::max(1, fields.lat.nb / tileRows);
+    if (tileCount == 1)
+        tileRows = fields.lat.nb;
+}
+
+int FastStepper::Impl::TileRowsFor(int stages) const
+{
+    const int nb = fields.lat.nb;
+    if (tileRowsAsked == FastStepper::kAutoTileRows)
+        return AutoTileRows(nb, fields.lat.nc, stages);
+    const int rows = tileRowsAsked > 0 ? std::max(tileRowsAsked, stages + 2) : nb;
+    return nb / rows >= 2 ? rows : nb;
+}
+
+// Tile t covers rows t·W … (t + 1)·W − 1 at the block's first stage and one
+// row lower at each stage after it, the first tile starting at row 0 and the
+// last one ending at ny on every stage. So each stage's rows are split among
+// the tiles, and a tile's rows at stage s lie one row below its rows at
+// stage s − 1. Taking the tiles one after the other, each through all
+// stages (on every plane in the order of the x schedule), gives each stage
+// the values of the one before:
+// - E of row j reads H of rows j − 1 and j; at the stage before, row j − 1
+//   belongs to the same tile or the one before it (done earlier), and the
+//   tile before, one stage later, has stopped a row below: it has not
+//   overwritten row j − 1 yet;
+// - H of row j reads E of rows j and j + 1; at the stage before, the tile
+//   reached one row higher, so row j + 1 is done, and the tile before, one
+//   stage later, ends below row j;
+// - a value overwritten at stage s was read at stage s − 1 by rows of the
+//   same tile or of the tiles before, all done by then.
+// On a plane the pieces run tile by tile, stage by stage within a tile, so
+// the plane's count of pieces done orders them: a neighbour's piece (tile t,
+// stage s) is final once the count has passed t·stages + s.
+void FastStepper::Impl::TileRows(int t, int stage, int& j0, int& j1) const
+{
+    j0 = t == 0 ? 0 : t * tileRows - stage;
+    j1 = t == tileCount - 1 ? fields.lat.nb : (t + 1) * tileRows - stage;
+}
+
+// The slice's pieces of the block, tile by tile, each tile's in their
+// scheduled order, each once its neighbours' pieces below it are done. A
+// piece next to a neighbour wakes it (when it sleeps waiting for that
+// plane).
 void FastStepper::Impl::SliceBlock(int slice, const SliceRange& r)
 {
     std::vector<BlockPiece>& pieces = blockPieces[static_cast<size_t>(slice)];
     schedulers[static_cast<size_t>(slice)].Schedule(fields.lat.nx, blockMagnetic, blockCount, r.lo, r.hi, pieces);
     double waited = 0;
-    for (const BlockPiece& piece : pieces) {
-        const BlockStage& stage = blockStages[piece.stage];
-        const bool magnetic = blockMagnetic[piece.stage];
-        if (!AwaitPlanes(slice, piece, magnetic, waited))
-            break;
-        if (magnetic)
-            PlaneH(piece.plane, stage.abc);
-        else
-            PlaneE(piece.plane, stage.abc, stage.source);
-        planeDone[piece.plane].stages.store(stagesBefore + piece.stage + 1, std::memory_order_release);
-        if (piece.plane <= r.lo + 1)
-            pool.Wake(slice - 1);
-        if (piece.plane >= r.hi - 1)
-            pool.Wake(slice + 1);
+    for (int t = 0; t < tileCount; ++t) {
+        const int64_t tileBase = stagesBefore + int64_t{t} * blockCount;
+        for (const BlockPiece& piece : pieces) {
+            const BlockStage& stage = blockStages[piece.stage];
+            const bool magnetic = blockMagnetic[piece.stage];
+            const int64_t base = tileBase + piece.stage;
+            if (!AwaitPlanes(slice, piece, magnetic, base, waited)) {
+                sliceWait[static_cast<size_t>(slice)].seconds = waited;
+                return;
+            }
+            int j0 = 0, j1 = 0;
+            TileRows(t, piece.stage, j0, j1);
+            if (magnetic)
+                PlaneH(piece.plane, stage.abc, j0, j1);
+            else
+                PlaneE(piece.plane, stage.abc, stage.source, j0, j1);
+            planeDone[piece.plane].stages.store(base + 1, std::memory_order_release);
+            if (piece.plane <= r.lo + 1)
+                pool.Wake(slice - 1);
+            if (piece.plane >= r.hi - 1)
+                pool.Wake(slice + 1);
+        }
     }
     sliceWait[static_cast<size_t>(slice)].seconds = waited;
 }
@@ -692,11 +761,12 @@ void FastStepper::StepBlock(const FastHalfStep* stages, int count)
             d.SetSourceValues(stages[s].S, stages[s].C, stage.source);
     }
     d.blockCount = count;
+    d.PlaceTiles();
     if (d.pool.Count() > 0)
         d.RunPass(Pass::Block);
     else // no workers (any more): one slice of all planes, none to wait for
         d.SliceBlock(0, SliceRange{0, d.fields.lat.nx});
-    d.stagesBefore += count;
+    d.stagesBefore += int64_t{count} * d.tileCount;
     d.Measure(true);
     d.Measure(true); // one pass stands for both of the balance
     d.Rebalance();
@@ -718,6 +788,16 @@ bool FastStepper::SetSlicePlanes(const std::vector<int>& planes)
     RangesFromSizes(planes, d.slices);
     d.balancing = false;
     return true;
+}
+
+void FastStepper::SetBlockTileRows(int rows)
+{
+    m_impl->tileRowsAsked = std::max(kAutoTileRows, rows);
+}
+
+int FastStepper::TileRowsFor(int stages) const
+{
+    return m_impl->TileRowsFor(std::clamp(stages, 1, kMaxBlockStages));
 }
 
 std::vector<int> FastStepper::SlicePlanes() const

@@ -68,6 +68,18 @@ public:
     // cells as the half steps one by one.
     void StepBlock(const FastHalfStep* stages, int count);
 
+    // Blocks split each plane along y into tiles of `rows` rows (at least
+    // the block's stages + 2; the last tile takes the rows left over), and
+    // take the tiles one after the other through all their stages, so that
+    // the planes a block works on at a time are a tile's rows only and stay
+    // in a processor's own cache. 0: whole planes; kAutoTileRows (at first):
+    // AutoTileRows's height for the grid. The same cells either way. Between
+    // steps only.
+    static constexpr int kAutoTileRows = -1;
+    void SetBlockTileRows(int rows);
+    // The rows of a tile in a block of `stages` stages (ny + 1: whole planes).
+    int TileRowsFor(int stages) const;
+
     // Ends the workers (after the last step). Idempotent.
     void Stop();
 
