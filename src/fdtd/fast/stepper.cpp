@@ -26,7 +26,11 @@
 // The same plane operations also make the two other ways of going over the
 // field: H of one step with E of the next in one pass (SliceHE), and blocks
 // of several half steps (stages) in one pass (SliceBlock, in the order block_schedule
-// gives), each plane operation waiting only for the planes it needs.
+// gives), each plane operation waiting only for the planes it needs. On a
+// grid of large planes a block also splits them along y into tiles taken one
+// after the other (TileRows says why a tile's rows one row lower at each
+// stage give the cells of whole planes): the plane operations then do the
+// rows of a tile, with the boundary faces and source cells of those rows.
 // Such a wait (and the near-field one below) goes through the worker pool:
 // the slice watches its neighbour's count for a moment and then sleeps
 // until the neighbour, having published a plane next to it, wakes it. The
