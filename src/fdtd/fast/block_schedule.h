@@ -17,7 +17,8 @@
 // and x = nx), as a wavefront in which every stage follows the one before
 // it as closely as its dependencies allow, so that a plane is brought from
 // memory once for all stages. Then come the pieces next to its neighbours,
-// stage by stage, each after its neighbours' pieces of the stage before.
+// stage by stage, each after its neighbours' pieces of the stage before (the
+// stepper gives those of both sides of a boundary to the slice below it).
 #include <cstdint>
 #include <vector>
 

@@ -26,11 +26,13 @@
 // The same plane operations also make the two other ways of going over the
 // field: H of one step with E of the next in one pass (SliceHE), and blocks
 // of several half steps (stages) in one pass (SliceBlock, in the order block_schedule
-// gives), each plane operation waiting only for the planes it needs. On a
-// grid of large planes a block also splits them along y into tiles taken one
-// after the other (TileRows says why a tile's rows one row lower at each
-// stage give the cells of whole planes): the plane operations then do the
-// rows of a tile, with the boundary faces and source cells of those rows.
+// gives), each plane operation waiting only for the planes it needs; the
+// operations beside a boundary between two slices are all done by the lower
+// one (ScheduleBlock). On a grid of large planes a block also splits them
+// along y into tiles (TileRows says why a tile's rows one row lower at each
+// stage give the cells of whole planes, and which pieces of other tiles a
+// piece needs): the plane operations then do the rows of a tile, with the
+// boundary faces and source cells of those rows.
 // Such a wait (and the near-field one below) goes through the worker pool:
 // the slice watches its neighbour's count for a moment and then sleeps
 // until the neighbour, having published a plane next to it, wakes it. The
@@ -103,10 +105,15 @@ struct FastStepper::Impl {
     void PrepareBlocks(size_t sliceCount)
     {
         const size_t na = static_cast<size_t>(fields.lat.na);
-        planeDone = std::make_unique<PlaneDone[]>(na);
-        for (size_t p = 0; p < na; ++p)
-            planeDone[p].stages.store(stagesBefore, std::memory_order_relaxed);
+        // A tile has at least three rows; a plane's counts fill whole cache lines.
+        tileSlots = (static_cast<size_t>(fields.lat.nb) / 3 + 1 + 7) / 8 * 8;
+        tileDone = std::make_unique<std::atomic<int64_t>[]>(na * tileSlots);
+        countedTiles = 0;
         blockPieces.resize(sliceCount);
+        boundaryPieces.resize(sliceCount);
+        ownPieces.assign(sliceCount, 0);
+        for (auto& pieces : boundaryPieces)
+            pieces.reserve(na * FastStepper::kMaxBlockStages);
         schedulers.resize(sliceCount);
         sliceWait = std::make_unique<SliceWait[]>(sliceCount);
         for (auto& pieces : blockPieces)
@@ -143,8 +150,15 @@ struct FastStepper::Impl {
     bool NearWithPass() const { return pool.Count() > 0 || slices.size() == 1; }
     void SignalNear(int slice);
     bool AwaitNear(int slice, int from);
+    // Each slice's pieces of the block: its own (ownPieces), and those next
+    // to the boundary with the slice above on both sides of it.
+    void ScheduleBlock(const std::vector<SliceRange>& ranges);
     void SliceBlock(int slice, const SliceRange& r);
-    bool AwaitPlanes(int slice, const BlockPiece& piece, bool magnetic, int64_t base, double& waited);
+    bool AwaitPlanes(int slice, const BlockPiece& piece, bool magnetic, int tile, double& waited);
+    // Pieces [begin, end) of the slice's schedule on tile t; false when the
+    // workers are being ended.
+    bool TilePieces(int slice, const SliceRange& r, int t, const std::vector<BlockPiece>& pieces, size_t begin,
+                    size_t end, double& waited);
     // The block's tiles along y: how many, and the rows of tile t at stage s.
     void PlaceTiles();
     int TileRowsFor(int stages) const;
@@ -203,16 +217,14 @@ struct FastStepper::Impl {
     std::unique_ptr<EdgeReady[]> nearReady = std::make_unique<EdgeReady[]>(1);
     int64_t nearPass = 0;
 
-    // Blocks: the stages of the block being run, and per node plane the
-    // number of stages done since the stepper was made (every plane holds
-    // `stagesBefore` between blocks). Per slice its pieces and their
-    // scheduler, kept from block to block.
+    // Blocks: the stages of the block being run, and per node plane and tile
+    // the number of stages done since the stepper was made (every count
+    // holds `stagesBefore` between blocks, those of the first `countedTiles`
+    // tiles at least). Per slice its pieces and their scheduler, kept from
+    // block to block.
     struct BlockStage {
         bool abc = false;
         float source[12] = {};
-    };
-    struct alignas(64) PlaneDone {
-        std::atomic<int64_t> stages{0};
     };
     BlockStage blockStages[FastStepper::kMaxBlockStages];
     bool blockMagnetic[FastStepper::kMaxBlockStages] = {}; // per stage: an H half
@@ -221,8 +233,26 @@ struct FastStepper::Impl {
     int tileRows = 0;      // of the block being run
     int tileCount = 1;
     int64_t stagesBefore = 0;
-    std::unique_ptr<PlaneDone[]> planeDone;
+    size_t tileSlots = 8; // per plane
+    std::unique_ptr<std::atomic<int64_t>[]> tileDone;
+    int countedTiles = 0;
+    std::atomic<int64_t>& TileDone(int plane, int t)
+    {
+        return tileDone[static_cast<size_t>(plane) * tileSlots + static_cast<size_t>(t)];
+    }
+    // Before a block: the counts of its tiles at `stagesBefore`.
+    void CountTiles()
+    {
+        if (countedTiles == tileCount)
+            return;
+        for (int p = 0; p < fields.lat.na; ++p)
+            for (int t = 0; t < tileCount; ++t)
+                TileDone(p, t).store(stagesBefore, std::memory_order_relaxed);
+        countedTiles = tileCount;
+    }
     std::vector<std::vector<BlockPiece>> blockPieces;
+    std::vector<std::vector<BlockPiece>> boundaryPieces;
+    std::vector<size_t> ownPieces;
     std::vector<BlockScheduler> schedulers;
     struct alignas(64) SliceWait {
         double seconds = 0; // in the last block, written by the slice's thread
@@ -479,18 +509,18 @@ void FastStepper::Impl::SliceHE(int slice, const SliceRange& r)
         PlaneE(r.lo, abcE, sourceValue); // (not when the workers are being ended)
 }
 
-// Waits until the planes the piece depends on have reached its stage in its
-// tile, `base` the count of pieces before it on a plane (those of its own
-// slice always have); false when the workers are being ended.
-bool FastStepper::Impl::AwaitPlanes(int slice, const BlockPiece& piece, bool magnetic, int64_t base,
-                                    double& waited)
+// Waits until the pieces this one depends on are done (those this slice
+// did itself are): on the planes PrevStagePlanes names the stage before in
+// its tile and in the tile before it, on SameStagePlanes's its own stage in
+// its tile. False when the workers are being ended.
+bool FastStepper::Impl::AwaitPlanes(int slice, const BlockPiece& piece, bool magnetic, int tile, double& waited)
 {
     const int nx = fields.lat.nx;
     int prev[4], same[1];
     const int np = piece.stage > 0 ? PrevStagePlanes(nx, magnetic, piece.plane, prev) : 0;
     const int ns = SameStagePlanes(nx, magnetic, piece.plane, same);
-    auto reached = [&](int plane, int64_t stages) {
-        const std::atomic<int64_t>& done = planeDone[plane].stages;
+    auto reached = [&](int plane, int t, int64_t stages) {
+        const std::atomic<int64_t>& done = TileDone(plane, t);
         if (done.load(std::memory_order_acquire) >= stages)
             return true;
         const auto since = std::chrono::steady_clock::now();
@@ -499,11 +529,12 @@ bool FastStepper::Impl::AwaitPlanes(int slice, const BlockPiece& piece, bool mag
         waited += std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
         return true;
     };
+    const int64_t base = stagesBefore + piece.stage;
     for (int d = 0; d < np; ++d)
-        if (!reached(prev[d], base))
+        if (!reached(prev[d], tile, base) || (tile > 0 && !reached(prev[d], tile - 1, base)))
             return false;
     for (int d = 0; d < ns; ++d)
-        if (!reached(same[d], base + 1))
+        if (!reached(same[d], tile, base + 1))
             return false;
     return true;
 }
@@ -532,58 +563,123 @@ int FastStepper::Impl::TileRowsFor(int stages) const
 // row lower at each stage after it, the first tile starting at row 0 and the
 // last one ending at ny on every stage. So each stage's rows are split among
 // the tiles, and a tile's rows at stage s lie one row below its rows at
-// stage s − 1. Taking the tiles one after the other, each through all
-// stages (on every plane in the order of the x schedule), gives each stage
-// the values of the one before:
-// - E of row j reads H of rows j − 1 and j; at the stage before, row j − 1
-//   belongs to the same tile or the one before it (done earlier), and the
-//   tile before, one stage later, has stopped a row below: it has not
-//   overwritten row j − 1 yet;
-// - H of row j reads E of rows j and j + 1; at the stage before, the tile
-//   reached one row higher, so row j + 1 is done, and the tile before, one
-//   stage later, ends below row j;
-// - a value overwritten at stage s was read at stage s − 1 by rows of the
-//   same tile or of the tiles before, all done by then.
-// On a plane the pieces run tile by tile, stage by stage within a tile, so
-// the plane's count of pieces done orders them: a neighbour's piece (tile t,
-// stage s) is final once the count has passed t·stages + s.
+// stage s − 1. A piece (plane, tile t, stage s) then needs, of stage s − 1,
+// only the pieces of tiles t and t − 1 on the planes the x schedule names:
+// - E of row j reads H of rows j − 1 and j: at stage s − 1 they lie in tile
+//   t, or row j − 1 at the top of tile t − 1; H of row j reads E of rows j
+//   and j + 1, and tile t reached a row higher at stage s − 1;
+// - the values it overwrites (stage s − 2's) are read at stage s − 1 only by
+//   rows of the same tiles t and t − 1 on the same planes, so the same
+//   pieces; tile t + 1 at stage s − 1 starts above the rows it writes;
+// - a tile before it at a later stage works below all rows it reads or
+//   writes (tile t − 1 at stage s + 1 ends a row below tile t's lowest at
+//   stage s − 1), and a tile after it at an earlier stage above them.
+// So tile t + 1 may run ahead of the last stages of tile t, and a count per
+// plane and tile of its stages done says when a piece is final. The faces'
+// old values are taken by a piece and used by it, or by the piece of the
+// next plane at the same tile and stage (x = 0: planes 0 and 1; x = nx: nx − 1
+// and nx); a piece that takes new ones for the same rows of that plane
+// depends on that piece through the stages between them.
 void FastStepper::Impl::TileRows(int t, int stage, int& j0, int& j1) const
 {
     j0 = t == 0 ? 0 : t * tileRows - stage;
     j1 = t == tileCount - 1 ? fields.lat.nb : (t + 1) * tileRows - stage;
 }
 
-// The slice's pieces of the block, tile by tile, each tile's in their
-// scheduled order, each once its neighbours' pieces below it are done. A
-// piece next to a neighbour wakes it (when it sleeps waiting for that
-// plane).
+bool FastStepper::Impl::TilePieces(int slice, const SliceRange& r, int t, const std::vector<BlockPiece>& pieces,
+                                   size_t begin, size_t end, double& waited)
+{
+    for (size_t n = begin; n < end; ++n) {
+        const BlockPiece& piece = pieces[n];
+        const BlockStage& stage = blockStages[piece.stage];
+        const bool magnetic = blockMagnetic[piece.stage];
+        if (!AwaitPlanes(slice, piece, magnetic, t, waited))
+            return false;
+        int j0 = 0, j1 = 0;
+        TileRows(t, piece.stage, j0, j1);
+        if (magnetic)
+            PlaneH(piece.plane, stage.abc, j0, j1);
+        else
+            PlaneE(piece.plane, stage.abc, stage.source, j0, j1);
+        TileDone(piece.plane, t).store(stagesBefore + piece.stage + 1, std::memory_order_release);
+        // The boundary pieces of the slice below read this slice's own
+        // pieces up to a block's stages inside it; those of this slice's
+        // upper boundary lie on both sides of it.
+        if (piece.plane <= r.lo + blockCount + 1)
+            pool.Wake(slice - 1);
+        if (piece.plane >= r.hi - blockCount - 1)
+            pool.Wake(slice + 1);
+    }
+    return true;
+}
+
+// A slice's pieces not its own (outside its trapezoid) lie next to one of
+// its two neighbours; those of a boundary between two slices, on both sides
+// of it, are done by the slice below it, stage by stage in increasing x
+// (the order of the pieces' dependencies across the boundary). They need
+// only the two slices' own pieces and each other: a slice then waits for
+// its neighbour's own pieces of a tile, which the neighbour does first,
+// instead of both slices waiting for each other stage by stage.
+void FastStepper::Impl::ScheduleBlock(const std::vector<SliceRange>& ranges)
+{
+    const size_t count = ranges.size();
+    for (size_t s = 0; s < count; ++s) {
+        schedulers[s].Schedule(fields.lat.nx, blockMagnetic, blockCount, ranges[s].lo, ranges[s].hi, blockPieces[s]);
+        ownPieces[s] = static_cast<size_t>(schedulers[s].OwnPieces());
+    }
+    auto lowSide = [&](size_t s, const BlockPiece& piece) {
+        return piece.plane - ranges[s].lo < ranges[s].hi - piece.plane;
+    };
+    for (size_t s = 0; s < count; ++s) {
+        std::vector<BlockPiece>& out = boundaryPieces[s];
+        out.clear();
+        // The slice's first boundary pieces (below it) have no slice below
+        // to take them when it is the first; there are none then.
+        const std::vector<BlockPiece>& mine = blockPieces[s];
+        size_t a = ownPieces[s];
+        size_t b = s + 1 < count ? ownPieces[s + 1] : 0;
+        const std::vector<BlockPiece>* above = s + 1 < count ? &blockPieces[s + 1] : nullptr;
+        auto nextMine = [&]() -> const BlockPiece* {
+            while (a < mine.size() && lowSide(s, mine[a]) && s > 0)
+                ++a;
+            return a < mine.size() ? &mine[a] : nullptr;
+        };
+        auto nextAbove = [&]() -> const BlockPiece* {
+            while (above && b < above->size() && !lowSide(s + 1, (*above)[b]))
+                ++b;
+            return above && b < above->size() ? &(*above)[b] : nullptr;
+        };
+        for (;;) {
+            const BlockPiece* m = nextMine();
+            const BlockPiece* n = nextAbove();
+            if (!m && !n)
+                break;
+            if (m && (!n || m->stage < n->stage || (m->stage == n->stage && m->plane < n->plane))) {
+                out.push_back(*m);
+                ++a;
+            } else {
+                out.push_back(*n);
+                ++b;
+            }
+        }
+    }
+}
+
+// The slice's pieces of the block tile by tile: a tile's own pieces (the
+// trapezoid, which needs no neighbour), then the boundary pieces of the tile
+// before it, whose neighbour has meanwhile done its own. A piece next to a
+// neighbour wakes it (when it sleeps waiting for that plane).
 void FastStepper::Impl::SliceBlock(int slice, const SliceRange& r)
 {
-    std::vector<BlockPiece>& pieces = blockPieces[static_cast<size_t>(slice)];
-    schedulers[static_cast<size_t>(slice)].Schedule(fields.lat.nx, blockMagnetic, blockCount, r.lo, r.hi, pieces);
+    const std::vector<BlockPiece>& pieces = blockPieces[static_cast<size_t>(slice)];
+    const std::vector<BlockPiece>& boundaryOnes = boundaryPieces[static_cast<size_t>(slice)];
+    const size_t own = ownPieces[static_cast<size_t>(slice)];
     double waited = 0;
-    for (int t = 0; t < tileCount; ++t) {
-        const int64_t tileBase = stagesBefore + int64_t{t} * blockCount;
-        for (const BlockPiece& piece : pieces) {
-            const BlockStage& stage = blockStages[piece.stage];
-            const bool magnetic = blockMagnetic[piece.stage];
-            const int64_t base = tileBase + piece.stage;
-            if (!AwaitPlanes(slice, piece, magnetic, base, waited)) {
-                sliceWait[static_cast<size_t>(slice)].seconds = waited;
-                return;
-            }
-            int j0 = 0, j1 = 0;
-            TileRows(t, piece.stage, j0, j1);
-            if (magnetic)
-                PlaneH(piece.plane, stage.abc, j0, j1);
-            else
-                PlaneE(piece.plane, stage.abc, stage.source, j0, j1);
-            planeDone[piece.plane].stages.store(base + 1, std::memory_order_release);
-            if (piece.plane <= r.lo + 1)
-                pool.Wake(slice - 1);
-            if (piece.plane >= r.hi - 1)
-                pool.Wake(slice + 1);
-        }
+    for (int t = 0; t <= tileCount; ++t) {
+        if (t < tileCount && !TilePieces(slice, r, t, pieces, 0, own, waited))
+            break;
+        if (t > 0 && !TilePieces(slice, r, t - 1, boundaryOnes, 0, boundaryOnes.size(), waited))
+            break;
     }
     sliceWait[static_cast<size_t>(slice)].seconds = waited;
 }
@@ -766,11 +862,16 @@ void FastStepper::StepBlock(const FastHalfStep* stages, int count)
     }
     d.blockCount = count;
     d.PlaceTiles();
-    if (d.pool.Count() > 0)
+    d.CountTiles();
+    if (d.pool.Count() > 0) {
+        d.ScheduleBlock(d.slices);
         d.RunPass(Pass::Block);
-    else // no workers (any more): one slice of all planes, none to wait for
-        d.SliceBlock(0, SliceRange{0, d.fields.lat.nx});
-    d.stagesBefore += int64_t{count} * d.tileCount;
+    } else { // no workers (any more): one slice of all planes, none to wait for
+        const SliceRange all{0, d.fields.lat.nx};
+        d.ScheduleBlock({all});
+        d.SliceBlock(0, all);
+    }
+    d.stagesBefore += count;
     d.Measure(true);
     d.Measure(true); // one pass stands for both of the balance
     d.Rebalance();
