@@ -52,6 +52,11 @@ void FillStoreSlab(const CAData& data, const Lattice& lattice, FieldArray a, int
                    int part, int parts);
 void FillXFastestSlab(const CAData& data, const Lattice& lattice, FieldArray a, int firstK, int countK, float* out,
                       int part, int parts);
+// The same x-fastest slab of every array at once, the cell records read
+// once for all of them: `out[a]` receives array a's countK × nb × na values,
+// stored one by one (any alignment).
+void FillXFastestSlabs(const CAData& data, const Lattice& lattice, int firstK, int countK,
+                       unsigned char* const out[kFieldArrayCount], int part, int parts);
 void FillPointsSlab(const Lattice& lattice, int firstI, int countI, float* out, int part, int parts);
 
 // Node coordinates in metres along one axis: n values, index × cell edge.

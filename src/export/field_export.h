@@ -19,6 +19,9 @@ struct FieldExportError : std::runtime_error {
 struct ExportSlabs {
     size_t slabBytes = size_t{8} << 20; // the most a slab holds (one plane at least)
     int threads = 0;                    // filling threads; 0: as many as are worth it here
+    // Fill the file's own pages where its file system allows (the VTK
+    // file); false: plain writes of filled slabs, as where it does not.
+    bool mapPages = true;
 };
 
 // One case input stored with the field, under its command-line name.

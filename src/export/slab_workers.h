@@ -27,6 +27,8 @@ public:
     void Start(const Job& job);
     // Returns when the job begun last has ended in every part.
     void Wait();
+    // Whether it has, without waiting.
+    bool Idle();
     int Threads() const { return static_cast<int>(m_threads.size()); }
 
     // The workers an export uses on this machine: the usable processors,

@@ -156,6 +156,28 @@ TEST_F(SlabExportTest, VtiEqualsTheWholeArraysForEverySlabAndThreadCount)
     }
 }
 
+// Filled in the file's own pages, a slab holds the same planes of all seven
+// arrays (twice the slab size in all); through plain writes, one array's.
+// Either way the file is the one the whole arrays give.
+TEST_F(SlabExportTest, VtiEqualsTheWholeArraysInPagesAndThroughWrites)
+{
+    for (const Grid& g : kGrids) {
+        UseGrid(g);
+        for (bool mapPages : {true, false})
+            for (int planes : kSlabPlanes)
+                for (int threads : kThreads) {
+                    SCOPED_TRACE(testing::Message() << g.nx << "x" << g.ny << "x" << g.nz << " cells, slabs of "
+                                                    << planes << " planes, " << threads << " threads, "
+                                                    << (mapPages ? "in pages" : "written"));
+                    const size_t slabBytes = mapPages ? SlabBytes(planes, true) * kFieldArrayCount / 2
+                                                      : SlabBytes(planes, true);
+                    WriteFieldVti(Path("f.vti"), m_param, m_data, Inputs(), ExportSlabs{slabBytes, threads, mapPages});
+                    const std::string written = Bytes(Path("f.vti"));
+                    ASSERT_EQ(written, WholeVti(written));
+                }
+    }
+}
+
 TEST_F(SlabExportTest, Hdf5IsTheSameFileForEverySlabAndThreadCountWithTheWholeArrays)
 {
     for (const Grid& g : kGrids) {
