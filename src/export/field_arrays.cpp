@@ -117,6 +117,15 @@ struct NodeAverage {
     }
 };
 
+// Floats stored one by one from `at`, whatever its alignment.
+struct FloatsAt {
+    void* at;
+    void Put(int64_t index, float v) const
+    {
+        std::memcpy(static_cast<unsigned char*>(at) + index * int64_t{sizeof(float)}, &v, sizeof v);
+    }
+};
+
 } // namespace
 
 const FieldArrayInfo& InfoOf(FieldArray a)
@@ -168,27 +177,28 @@ std::vector<float> XFastest(const std::vector<float>& values, const Lattice& l)
     return out;
 }
 
-void FillStoreSlab(const CAData& data, const Lattice& l, FieldArray a, int firstI, int countI, float* out,
+void FillStoreSlab(const CAData& data, const Lattice& l, FieldArray a, int firstI, int countI, void* slab,
                    int part, int parts)
 {
+    const FloatsAt out{slab};
     // A share is a run of whole (i, j) rows of nc values.
     const Share rows(int64_t{countI} * l.nb, part, parts);
     const int64_t firstRow = int64_t{firstI} * l.nb;
     if (a != FieldArray::Htot) {
         const float FieldCell::*m = Member(a);
         const FieldCell* in = data.m_grid + (firstRow + rows.begin) * l.nc;
-        float* o = out + rows.begin * l.nc;
+        const int64_t o = rows.begin * l.nc;
         const int64_t n = (rows.end - rows.begin) * l.nc;
         for (int64_t v = 0; v < n; ++v)
-            o[v] = in[v].*m;
+            out.Put(o + v, in[v].*m);
         return;
     }
     const NodeAverage avg{data, l.na - 1, l.nb - 1, l.nc - 1};
     for (int64_t r = rows.begin; r < rows.end; ++r) {
         const int i = static_cast<int>((firstRow + r) / l.nb), j = static_cast<int>((firstRow + r) % l.nb);
-        float* o = out + r * l.nc;
+        const int64_t o = r * l.nc;
         for (int k = 0; k < l.nc; ++k)
-            o[k] = avg.FastMagnitude(i, j, k);
+            out.Put(o + k, avg.FastMagnitude(i, j, k));
     }
 }
 
@@ -262,18 +272,19 @@ void FillXFastestSlabs(const CAData& data, const Lattice& l, int firstK, int cou
     }
 }
 
-void FillPointsSlab(const Lattice& l, int firstI, int countI, float* out, int part, int parts)
+void FillPointsSlab(const Lattice& l, int firstI, int countI, void* slab, int part, int parts)
 {
+    const FloatsAt out{slab};
     const Share rows(int64_t{countI} * l.nb, part, parts);
     const int64_t firstRow = int64_t{firstI} * l.nb;
     for (int64_t r = rows.begin; r < rows.end; ++r) {
         const int i = static_cast<int>((firstRow + r) / l.nb), j = static_cast<int>((firstRow + r) % l.nb);
         const float x = static_cast<float>(i * l.cellSize), y = static_cast<float>(j * l.cellSize);
-        float* o = out + r * l.nc * 3;
+        int64_t o = r * l.nc * 3;
         for (int k = 0; k < l.nc; ++k) {
-            *o++ = x;
-            *o++ = y;
-            *o++ = static_cast<float>(k * l.cellSize);
+            out.Put(o++, x);
+            out.Put(o++, y);
+            out.Put(o++, static_cast<float>(k * l.cellSize));
         }
     }
 }

@@ -103,8 +103,9 @@ void WriteStreamed(const std::string& temp, const std::string& path, const VtiLa
     for (int a = 0; a < kFieldArrayCount; ++a) {
         const auto array = static_cast<FieldArray>(a);
         arrays.push_back({l.nc, planeValues,
-                          [&data, &l, array](int first, int count, float* values, int part, int parts) {
-                              FillXFastestSlab(data, l, array, first, count, values, part, parts);
+                          [&data, &l, array](int first, int count, void* values, int part, int parts) {
+                              FillXFastestSlab(data, l, array, first, count, static_cast<float*>(values), part,
+                                               parts);
                           },
                           [&](const float* values, int first, int count) {
                               if (first == 0)

@@ -210,3 +210,30 @@ TEST_F(SlabExportTest, Hdf5IsTheSameFileForEverySlabAndThreadCountWithTheWholeAr
 
 } // namespace
 } // namespace export_test
+
+namespace export_test {
+namespace {
+
+// Filled in the file's own pages where the library placed each dataset, the
+// HDF5 file is the one plain writes of the slabs give, for every slab and
+// thread count.
+TEST_F(SlabExportTest, Hdf5InPagesIsTheFileThatPlainWritesGive)
+{
+    for (const Grid& g : kGrids) {
+        UseGrid(g);
+        WriteFieldHdf5(Path("plain.h5"), Path("plain.xdmf"), m_param, m_data, Inputs(),
+                       ExportSlabs{SlabBytes(2, false), 2, false});
+        const std::string plain = Bytes(Path("plain.h5"));
+        for (int planes : kSlabPlanes)
+            for (int threads : kThreads) {
+                SCOPED_TRACE(testing::Message() << g.nx << "x" << g.ny << "x" << g.nz << " cells, slabs of "
+                                                << planes << " planes, " << threads << " threads");
+                WriteFieldHdf5(Path("f.h5"), Path("f.xdmf"), m_param, m_data, Inputs(),
+                               ExportSlabs{SlabBytes(planes, false), threads, true});
+                ASSERT_TRUE(SameButForTimes(Bytes(Path("f.h5")), plain, kFieldArrayCount + 4));
+            }
+    }
+}
+
+} // namespace
+} // namespace export_test
