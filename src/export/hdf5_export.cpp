@@ -264,9 +264,13 @@ uint64_t PagesBound(const Lattice& l)
 // first, then filled slab by slab straight into the file's pages where it
 // placed them, the space of the slabs ahead reserved while one is filled
 // and each slab let go of once handed to the library (which then has
-// nothing to copy). A slab holds at most twice the slab size. A dataset the
+// nothing to copy). A slab holds at most twice the slab size, and a dataset
+// has a few at least: the first slab's space is reserved while nothing is
+// filled. A dataset the
 // library placed past the pages is filled slab by slab in memory and
 // written.
+constexpr uint64_t kFewestSlabs = 8;
+
 void StreamInPages(H5Writer& w, MappedFile& pages, SlabWorkers& workers, SlabBuffers& buffers,
                    const std::vector<StreamedArray>& sets, size_t slabBytes, const std::string& path)
 {
@@ -287,7 +291,8 @@ void StreamInPages(H5Writer& w, MappedFile& pages, SlabWorkers& workers, SlabBuf
         const haddr_t at = w.Place(*set);
         const uint64_t planeBytes = d.planeValues * sizeof(float);
         const hsize_t rowsPerPlane = d.dims[0] / static_cast<hsize_t>(d.planes);
-        const int perSlab = static_cast<int>(std::clamp<uint64_t>(2 * slabBytes / planeBytes, 1, uint64_t(d.planes)));
+        const uint64_t most = std::min<uint64_t>(2 * slabBytes / planeBytes, (d.planes + kFewestSlabs - 1) / kFewestSlabs);
+        const int perSlab = static_cast<int>(std::clamp<uint64_t>(most, 1, uint64_t(d.planes)));
         std::vector<int> firsts;
         for (int p = 0; p < d.planes; p += perSlab)
             firsts.push_back(p);
