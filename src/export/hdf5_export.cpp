@@ -262,11 +262,10 @@ uint64_t PagesBound(const Lattice& l)
 
 // The datasets one after the other, each made and placed by the library
 // first, then filled slab by slab straight into the file's pages where it
-// placed them, the space of the slabs ahead reserved while one is filled
+// placed them, the file's space further up reserved while a slab is filled
 // and each slab let go of once handed to the library (which then has
 // nothing to copy). A slab holds at most twice the slab size, and a dataset
-// has a few at least: the first slab's space is reserved while nothing is
-// filled. A dataset the
+// has a few at least: its first slab is filled while nothing else is. A dataset the
 // library placed past the pages is filled slab by slab in memory and
 // written.
 constexpr uint64_t kFewestSlabs = 8;
@@ -275,6 +274,10 @@ void StreamInPages(H5Writer& w, MappedFile& pages, SlabWorkers& workers, SlabBuf
                    const std::vector<StreamedArray>& sets, size_t slabBytes, const std::string& path)
 {
     SlabWorkers::Job jobs[2];
+    // The library places the datasets one after the other, up the file: its
+    // pages are reserved from the start, as far as the workers leave time.
+    PageReservation reservation(pages, path);
+    reservation.Add({0, pages.Length()});
     // The job begun last has ended when these return, also on a failure.
     auto guarded = [&](auto&& act) {
         try {
@@ -311,22 +314,20 @@ void StreamInPages(H5Writer& w, MappedFile& pages, SlabWorkers& workers, SlabBuf
             }
         } else {
             auto place = [&](size_t n) { return pages.Data() + at + firsts[n] * planeBytes; };
-            PageReservation reservation(pages, path);
-            for (size_t n = 0; n < firsts.size(); ++n)
-                reservation.Add({at + firsts[n] * planeBytes, count(n) * planeBytes});
             auto begin = [&](size_t n) {
                 const int first = firsts[n], planes = count(n);
                 unsigned char* out = place(n);
                 jobs[n % 2] = [&d, first, planes, out](int part, int parts) { d.fill(first, planes, out, part, parts); };
                 workers.Start(jobs[n % 2]);
             };
-            reservation.Through(1, workers);
+            auto end = [&](size_t n) { return at + (firsts[n] + count(n)) * planeBytes; };
+            reservation.UpTo(end(0), workers);
             begin(0);
             for (size_t n = 0; n < firsts.size(); ++n) {
                 const bool more = n + 1 < firsts.size();
                 reservation.Ahead(workers);
                 if (more)
-                    reservation.Through(n + 2, workers);
+                    reservation.UpTo(end(n + 1), workers);
                 workers.Wait();
                 if (more)
                     begin(n + 1);

@@ -13,6 +13,12 @@ void PageReservation::Through(size_t parts, SlabWorkers& workers)
         Step(workers);
 }
 
+void PageReservation::UpTo(uint64_t end, SlabWorkers& workers)
+{
+    while (m_next < m_order.size() && m_order[m_next].offset + m_done < end)
+        Step(workers);
+}
+
 void PageReservation::Ahead(SlabWorkers& workers)
 {
     while (m_next < m_order.size() && !workers.Idle())

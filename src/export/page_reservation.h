@@ -25,6 +25,9 @@ public:
     // Reserves every part up to `parts` of those added. A failure waits for
     // the workers, then throws FieldExportError.
     void Through(size_t parts, SlabWorkers& workers);
+    // Reserves every part, or piece of one, that begins before `end`: for
+    // parts added in the order of the file.
+    void UpTo(uint64_t end, SlabWorkers& workers);
     // Reserves further while the workers are busy.
     void Ahead(SlabWorkers& workers);
 
