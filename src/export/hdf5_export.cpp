@@ -374,7 +374,7 @@ void WriteFieldHdf5(const std::string& h5Path, const std::string& xdmfPath, cons
     // placed them.
     Hdf5Sink sink(out);
     MappedFile pages;
-    const int mapError = slabs.mapPages ? pages.Open(h5.TempPath(), PagesBound(l)) : ENOTSUP;
+    const int mapError = OpenPages(pages, h5.TempPath(), PagesBound(l), slabs);
     if (mapError != 0 && mapError != ENOTSUP)
         Fail(h5Path, std::strerror(mapError));
     const bool inPages = mapError == 0;

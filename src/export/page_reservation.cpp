@@ -1,11 +1,19 @@
 #include "export/page_reservation.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "export/field_export.h"
 #include "export/slab_workers.h"
 #include "platform/mapped_file.h"
+
+int OpenPages(MappedFile& file, const std::string& path, uint64_t bytes, const ExportSlabs& slabs)
+{
+    if (slabs.inPages == ExportSlabs::InPages::Never)
+        return ENOTSUP;
+    return file.Open(path, bytes, slabs.inPages == ExportSlabs::InPages::InMemory);
+}
 
 void PageReservation::Through(size_t parts, SlabWorkers& workers)
 {

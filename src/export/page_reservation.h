@@ -7,8 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "export/field_export.h"
+
 class MappedFile;
 class SlabWorkers;
+
+// Opens the file at `path` to be filled in its pages, `bytes` long, as
+// `slabs` asks: MappedFile::Open's result, ENOTSUP where it is not to be.
+int OpenPages(MappedFile& file, const std::string& path, uint64_t bytes, const ExportSlabs& slabs);
 
 // A part of a file.
 struct FileRange {

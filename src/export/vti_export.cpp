@@ -224,7 +224,7 @@ void WriteFieldVti(const std::string& path, const CAParam& param, const CAData& 
     StagedFile staged(path);
     {
         MappedFile mapped;
-        const int error = slabs.mapPages ? mapped.Open(staged.TempPath(), layout.Length()) : ENOTSUP;
+        const int error = OpenPages(mapped, staged.TempPath(), layout.Length(), slabs);
         if (error == 0)
             WriteMapped(mapped, path, layout, data, slabs);
         else if (error == ENOTSUP)

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +20,16 @@ bool NoReservation(int error)
 {
     return error == EOPNOTSUPP || error == ENOSYS || error == ENOTSUP || error == EINVAL;
 }
+// Whether the file system of `fd` keeps its files in memory (and swap).
+bool InMemory(int fd)
+{
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    constexpr unsigned long kTmpfs = 0x01021994, kRamfs = 0x858458f6;
+    const auto type = static_cast<unsigned long>(fs.f_type);
+    return type == kTmpfs || type == kRamfs;
+}
 } // namespace
 
 MappedFile::~MappedFile()
@@ -26,7 +37,7 @@ MappedFile::~MappedFile()
     (void)Close();
 }
 
-int MappedFile::Open(const std::string& path, uint64_t bytes)
+int MappedFile::Open(const std::string& path, uint64_t bytes, bool inMemoryOnly)
 {
     if (m_fd >= 0)
         return EBUSY;
@@ -35,6 +46,10 @@ int MappedFile::Open(const std::string& path, uint64_t bytes)
     while (m_fd < 0 && errno == EINTR);
     if (m_fd < 0)
         return ENOTSUP; // a file that takes writes only: the plain writes say more
+    if (inMemoryOnly && !InMemory(m_fd)) {
+        (void)Close();
+        return ENOTSUP;
+    }
     int rc;
     do
         rc = ::ftruncate(m_fd, static_cast<off_t>(bytes));

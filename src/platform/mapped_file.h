@@ -19,8 +19,9 @@ public:
     // (zeros where not yet written) and maps them. 0, or the errno of the
     // step that failed; ENOTSUP where the file cannot be written so (it
     // cannot be opened for reading too, its file system has no mapping of
-    // it or no reservation): it is then left closed for plain writes.
-    int Open(const std::string& path, uint64_t bytes);
+    // it or no reservation, or, with `inMemoryOnly`, keeps its files on a
+    // disk): it is then left closed for plain writes.
+    int Open(const std::string& path, uint64_t bytes, bool inMemoryOnly = false);
     // The file's bytes, [0, Length()); store only into reserved parts.
     uint8_t* Data() const { return m_data; }
     uint64_t Length() const { return m_length; }

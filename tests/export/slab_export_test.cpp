@@ -69,6 +69,11 @@ struct Grid {
     int nx, ny, nz; // cells
 };
 
+// The large arrays filled in the file's pages wherever the file system
+// allows (the folder of the tests may be on a disk), or written.
+constexpr ExportSlabs::InPages kWhereAllowed = ExportSlabs::InPages::WhereAllowed;
+constexpr ExportSlabs::InPages kNever = ExportSlabs::InPages::Never;
+
 // Odd sizes, one cell thick, and the fixture's own.
 const Grid kGrids[] = {{6, 4, 8}, {1, 1, 1}, {41, 41, 21}, {2, 7, 3}};
 
@@ -163,15 +168,16 @@ TEST_F(SlabExportTest, VtiEqualsTheWholeArraysInPagesAndThroughWrites)
 {
     for (const Grid& g : kGrids) {
         UseGrid(g);
-        for (bool mapPages : {true, false})
+        for (bool inPages : {true, false})
             for (int planes : kSlabPlanes)
                 for (int threads : kThreads) {
                     SCOPED_TRACE(testing::Message() << g.nx << "x" << g.ny << "x" << g.nz << " cells, slabs of "
                                                     << planes << " planes, " << threads << " threads, "
-                                                    << (mapPages ? "in pages" : "written"));
-                    const size_t slabBytes = mapPages ? SlabBytes(planes, true) * kFieldArrayCount / 2
-                                                      : SlabBytes(planes, true);
-                    WriteFieldVti(Path("f.vti"), m_param, m_data, Inputs(), ExportSlabs{slabBytes, threads, mapPages});
+                                                    << (inPages ? "in pages" : "written"));
+                    const size_t slabBytes = inPages ? SlabBytes(planes, true) * kFieldArrayCount / 2
+                                                     : SlabBytes(planes, true);
+                    WriteFieldVti(Path("f.vti"), m_param, m_data, Inputs(),
+                                  ExportSlabs{slabBytes, threads, inPages ? kWhereAllowed : kNever});
                     const std::string written = Bytes(Path("f.vti"));
                     ASSERT_EQ(written, WholeVti(written));
                 }
@@ -222,14 +228,14 @@ TEST_F(SlabExportTest, Hdf5InPagesIsTheFileThatPlainWritesGive)
     for (const Grid& g : kGrids) {
         UseGrid(g);
         WriteFieldHdf5(Path("plain.h5"), Path("plain.xdmf"), m_param, m_data, Inputs(),
-                       ExportSlabs{SlabBytes(2, false), 2, false});
+                       ExportSlabs{SlabBytes(2, false), 2, kNever});
         const std::string plain = Bytes(Path("plain.h5"));
         for (int planes : kSlabPlanes)
             for (int threads : kThreads) {
                 SCOPED_TRACE(testing::Message() << g.nx << "x" << g.ny << "x" << g.nz << " cells, slabs of "
                                                 << planes << " planes, " << threads << " threads");
                 WriteFieldHdf5(Path("f.h5"), Path("f.xdmf"), m_param, m_data, Inputs(),
-                               ExportSlabs{SlabBytes(planes, false), threads, true});
+                               ExportSlabs{SlabBytes(planes, false), threads, kWhereAllowed});
                 ASSERT_TRUE(SameButForTimes(Bytes(Path("f.h5")), plain, kFieldArrayCount + 4));
             }
     }
