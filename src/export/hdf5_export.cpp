@@ -294,7 +294,8 @@ void StreamInPages(H5Writer& w, MappedFile& pages, SlabWorkers& workers, SlabBuf
         const haddr_t at = w.Place(*set);
         const uint64_t planeBytes = d.planeValues * sizeof(float);
         const hsize_t rowsPerPlane = d.dims[0] / static_cast<hsize_t>(d.planes);
-        const uint64_t most = std::min<uint64_t>(2 * slabBytes / planeBytes, (d.planes + kFewestSlabs - 1) / kFewestSlabs);
+        const uint64_t most =
+            std::min<uint64_t>(2 * slabBytes / planeBytes, (d.planes + kFewestSlabs - 1) / kFewestSlabs);
         const int perSlab = static_cast<int>(std::clamp<uint64_t>(most, 1, uint64_t(d.planes)));
         std::vector<int> firsts;
         for (int p = 0; p < d.planes; p += perSlab)
@@ -317,7 +318,9 @@ void StreamInPages(H5Writer& w, MappedFile& pages, SlabWorkers& workers, SlabBuf
             auto begin = [&](size_t n) {
                 const int first = firsts[n], planes = count(n);
                 unsigned char* out = place(n);
-                jobs[n % 2] = [&d, first, planes, out](int part, int parts) { d.fill(first, planes, out, part, parts); };
+                jobs[n % 2] = [&d, first, planes, out](int part, int parts) {
+                    d.fill(first, planes, out, part, parts);
+                };
                 workers.Start(jobs[n % 2]);
             };
             auto end = [&](size_t n) { return at + (firsts[n] + count(n)) * planeBytes; };

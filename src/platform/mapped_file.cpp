@@ -20,6 +20,7 @@ bool NoReservation(int error)
 {
     return error == EOPNOTSUPP || error == ENOSYS || error == ENOTSUP || error == EINVAL;
 }
+
 // Whether the file system of `fd` keeps its files in memory (and swap).
 bool InMemory(int fd)
 {
