@@ -5,9 +5,11 @@
 // written by plain 8 MB writes and an fsync, as "plain". Each export runs in a child process of its own, so
 // that its peak is its own: the grid the child starts with is the 1x.
 //
-//   bench_export [--largest] [--repeat N] [--threads N] [--dir FOLDER]
+//   bench_export [--largest | --only-largest] [--format hdf5|vti] [--repeat N]
+//                [--threads N] [--dir FOLDER]
 //
-// --largest adds the largest grid (401 x 401 x 201 cells, about 780 MB).
+// --largest adds the largest grid (401 x 401 x 201 cells, about 780 MB),
+// --only-largest measures that one alone; --format one format alone.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -89,6 +91,8 @@ double PlainWriteSeconds(const std::string& path, uint64_t bytes)
 
 struct Options {
     bool largest = false;
+    bool onlyLargest = false;
+    std::string format; // empty: both
     int repeat = 3;
     int threads = 0;
     std::string dir;
@@ -160,6 +164,8 @@ int BenchGrid(const char* name, int nx, int ny, int nz, const std::string& folde
     int failures = 0;
     for (int r = 0; r < o.repeat; ++r)
         for (const char* format : {"hdf5", "vti"}) {
+            if (!o.format.empty() && o.format != format)
+                continue;
             const std::string path = folder + "/bench." + (std::strcmp(format, "hdf5") == 0 ? "h5" : "vti");
             failures += ExportInChild(name, format, path, param, data, o);
             std::error_code ignored;
@@ -177,6 +183,11 @@ int main(int argc, char** argv)
         const std::string arg = argv[a];
         if (arg == "--largest")
             o.largest = true;
+        else if (arg == "--only-largest")
+            o.largest = o.onlyLargest = true;
+        else if (arg == "--format" && a + 1 < argc && (std::strcmp(argv[a + 1], "hdf5") == 0 ||
+                                                       std::strcmp(argv[a + 1], "vti") == 0))
+            o.format = argv[++a];
         else if (arg == "--repeat" && a + 1 < argc)
             o.repeat = std::max(1, std::atoi(argv[++a]));
         else if (arg == "--threads" && a + 1 < argc)
@@ -184,7 +195,8 @@ int main(int argc, char** argv)
         else if (arg == "--dir" && a + 1 < argc)
             o.dir = argv[++a];
         else {
-            std::fprintf(stderr, "usage: bench_export [--largest] [--repeat N] [--threads N] [--dir FOLDER]\n");
+            std::fprintf(stderr, "usage: bench_export [--largest | --only-largest] [--format hdf5|vti] [--repeat N] "
+                                 "[--threads N] [--dir FOLDER]\n");
             return 2;
         }
     }
@@ -199,7 +211,7 @@ int main(int argc, char** argv)
         double load[3] = {0, 0, 0};
         if (getloadavg(load, 3) == 3)
             std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-        int failures = BenchGrid("default", 201, 201, 101, folder, o);
+        int failures = o.onlyLargest ? 0 : BenchGrid("default", 201, 201, 101, folder, o);
         if (o.largest)
             failures += BenchGrid("largest", 401, 401, 201, folder, o);
         if (getloadavg(load, 3) == 3)

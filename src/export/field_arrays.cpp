@@ -1,6 +1,7 @@
 #include "export/field_arrays.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "case/aparam.h"
 #include "export/field_export.h"
@@ -116,6 +117,15 @@ struct NodeAverage {
     }
 };
 
+// Floats stored one by one from `at`, whatever its alignment.
+struct FloatsAt {
+    void* at;
+    void Put(int64_t index, float v) const
+    {
+        std::memcpy(static_cast<unsigned char*>(at) + index * int64_t{sizeof(float)}, &v, sizeof v);
+    }
+};
+
 } // namespace
 
 const FieldArrayInfo& InfoOf(FieldArray a)
@@ -167,27 +177,28 @@ std::vector<float> XFastest(const std::vector<float>& values, const Lattice& l)
     return out;
 }
 
-void FillStoreSlab(const CAData& data, const Lattice& l, FieldArray a, int firstI, int countI, float* out,
+void FillStoreSlab(const CAData& data, const Lattice& l, FieldArray a, int firstI, int countI, void* slab,
                    int part, int parts)
 {
+    const FloatsAt out{slab};
     // A share is a run of whole (i, j) rows of nc values.
     const Share rows(int64_t{countI} * l.nb, part, parts);
     const int64_t firstRow = int64_t{firstI} * l.nb;
     if (a != FieldArray::Htot) {
         const float FieldCell::*m = Member(a);
         const FieldCell* in = data.m_grid + (firstRow + rows.begin) * l.nc;
-        float* o = out + rows.begin * l.nc;
+        const int64_t o = rows.begin * l.nc;
         const int64_t n = (rows.end - rows.begin) * l.nc;
         for (int64_t v = 0; v < n; ++v)
-            o[v] = in[v].*m;
+            out.Put(o + v, in[v].*m);
         return;
     }
     const NodeAverage avg{data, l.na - 1, l.nb - 1, l.nc - 1};
     for (int64_t r = rows.begin; r < rows.end; ++r) {
         const int i = static_cast<int>((firstRow + r) / l.nb), j = static_cast<int>((firstRow + r) % l.nb);
-        float* o = out + r * l.nc;
+        const int64_t o = r * l.nc;
         for (int k = 0; k < l.nc; ++k)
-            o[k] = avg.FastMagnitude(i, j, k);
+            out.Put(o + k, avg.FastMagnitude(i, j, k));
     }
 }
 
@@ -221,18 +232,59 @@ void FillXFastestSlab(const CAData& data, const Lattice& l, FieldArray a, int fi
         }
 }
 
-void FillPointsSlab(const Lattice& l, int firstI, int countI, float* out, int part, int parts)
+void FillXFastestSlabs(const CAData& data, const Lattice& l, int firstK, int countK,
+                       unsigned char* const out[kFieldArrayCount], int part, int parts)
 {
+    // A share is a run of y rows. For each i, the share's (i, j) rows of the
+    // store lie one after the other: the cells of the slab's planes in each
+    // are read once, all their components going to their own arrays. The
+    // few output lines that the next i completes stay in the caches; |H|
+    // reads the cells of the rows just before (i-1 or j-1), read already.
+    const Share js(l.nb, part, parts);
+    const size_t plane = size_t(l.na) * l.nb * sizeof(float);
+    const size_t rowBytes = size_t(countK) * sizeof(FieldCell);
+    const NodeAverage avg{data, l.na - 1, l.nb - 1, l.nc - 1};
+    auto store = [](unsigned char* at, float v) { std::memcpy(at, &v, sizeof v); };
+    constexpr int kAhead = 4;
+    for (int i = 0; i < l.na; ++i) {
+        const FieldCell* slice = data.m_grid + int64_t{i} * data.m_strideX + firstK;
+        for (int64_t j = js.begin; j < js.end; ++j) {
+            const FieldCell* cell = slice + j * l.nc;
+            // The row a few j further on, asked for ahead.
+            if (j + kAhead < js.end) {
+                const char* ahead = reinterpret_cast<const char*>(cell + kAhead * l.nc);
+                for (size_t b = 0; b < rowBytes + 63; b += 64)
+                    __builtin_prefetch(ahead + b);
+            }
+            const size_t at = (size_t(j) * l.na + i) * sizeof(float);
+            for (int kk = 0; kk < countK; ++kk) {
+                const FieldCell& c = cell[kk];
+                const size_t o = kk * plane + at;
+                store(out[0] + o, c.ex);
+                store(out[1] + o, c.ey);
+                store(out[2] + o, c.ez);
+                store(out[3] + o, c.hx);
+                store(out[4] + o, c.hy);
+                store(out[5] + o, c.hz);
+                store(out[6] + o, avg.FastMagnitude(i, static_cast<int>(j), firstK + kk));
+            }
+        }
+    }
+}
+
+void FillPointsSlab(const Lattice& l, int firstI, int countI, void* slab, int part, int parts)
+{
+    const FloatsAt out{slab};
     const Share rows(int64_t{countI} * l.nb, part, parts);
     const int64_t firstRow = int64_t{firstI} * l.nb;
     for (int64_t r = rows.begin; r < rows.end; ++r) {
         const int i = static_cast<int>((firstRow + r) / l.nb), j = static_cast<int>((firstRow + r) % l.nb);
         const float x = static_cast<float>(i * l.cellSize), y = static_cast<float>(j * l.cellSize);
-        float* o = out + r * l.nc * 3;
+        int64_t o = r * l.nc * 3;
         for (int k = 0; k < l.nc; ++k) {
-            *o++ = x;
-            *o++ = y;
-            *o++ = static_cast<float>(k * l.cellSize);
+            out.Put(o++, x);
+            out.Put(o++, y);
+            out.Put(o++, static_cast<float>(k * l.cellSize));
         }
     }
 }

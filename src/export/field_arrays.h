@@ -48,11 +48,18 @@ std::vector<float> XFastest(const std::vector<float>& values, const Lattice& lat
 //   fastest, countK × nb × na values;
 // - points: (x, y, z) in metres of the nodes of the x planes [firstI,
 //   firstI + countI) in store order, three values a node.
-void FillStoreSlab(const CAData& data, const Lattice& lattice, FieldArray a, int firstI, int countI, float* out,
+//   The store-order slabs and the points are stored value by value, at
+//   any alignment (into a file's pages where the library placed them).
+void FillStoreSlab(const CAData& data, const Lattice& lattice, FieldArray a, int firstI, int countI, void* out,
                    int part, int parts);
 void FillXFastestSlab(const CAData& data, const Lattice& lattice, FieldArray a, int firstK, int countK, float* out,
                       int part, int parts);
-void FillPointsSlab(const Lattice& lattice, int firstI, int countI, float* out, int part, int parts);
+// The same x-fastest slab of every array at once, the cell records read
+// once for all of them: `out[a]` receives array a's countK × nb × na values,
+// stored one by one (any alignment).
+void FillXFastestSlabs(const CAData& data, const Lattice& lattice, int firstK, int countK,
+                       unsigned char* const out[kFieldArrayCount], int part, int parts);
+void FillPointsSlab(const Lattice& lattice, int firstI, int countI, void* out, int part, int parts);
 
 // Node coordinates in metres along one axis: n values, index × cell edge.
 std::vector<double> NodeCoordinates(int n, double cellSize);

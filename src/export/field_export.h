@@ -19,6 +19,12 @@ struct FieldExportError : std::runtime_error {
 struct ExportSlabs {
     size_t slabBytes = size_t{8} << 20; // the most a slab holds (one plane at least)
     int threads = 0;                    // filling threads; 0: as many as are worth it here
+    // Where the large arrays are filled straight into the file's own pages
+    // (elsewhere slabs are filled in memory and written): on a file system
+    // that keeps its files in memory, where the disk does not bound the
+    // pace; on any that allows it; never.
+    enum class InPages { InMemory, WhereAllowed, Never };
+    InPages inPages = InPages::InMemory;
 };
 
 // One case input stored with the field, under its command-line name.

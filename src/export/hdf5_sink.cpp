@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/file.h"
+#include "platform/mapped_file.h"
 
 namespace {
 // Our record of an open file of the driver; the library's part first.
@@ -148,6 +149,9 @@ void Hdf5Sink::Write(H5FD_mem_t type, uint64_t address, size_t size, const void*
     if (m_detached || m_error || size == 0)
         return;
     m_eof = std::max(m_eof, address + size);
+    if (m_filled && m_filled->Data() && address + size <= m_filled->Length() &&
+        static_cast<const uint8_t*>(bytes) == m_filled->Data() + address)
+        return; // filled in place
     if (type != H5FD_MEM_DRAW || size <= kKeptRawBytes) {
         const auto* in = static_cast<const unsigned char*>(bytes);
         for (uint64_t at = address; at < address + size;) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 class File;
+class MappedFile;
 
 class Hdf5Sink {
 public:
@@ -29,6 +30,11 @@ public:
     // A file access list that makes the library use this sink; -1 when the
     // library refuses the driver. The caller closes it.
     hid_t AccessList();
+
+    // Raw data the export filled into the file's own pages: a write of
+    // bytes that already lie at their place in `pages` (a mapping of the
+    // same file) is not copied. Null: none.
+    void UsePages(const MappedFile* pages) { m_filled = pages; }
 
     // After this, whatever the library writes is dropped: the file is what
     // it was, for a library that still writes when it closes the file.
@@ -56,6 +62,7 @@ private:
     uint64_t m_eof = 0;
     int m_error = 0;
     bool m_detached = false;
+    const MappedFile* m_filled = nullptr;
     // The kept writes, by page of the file; a page not here reads as zeros.
     std::unordered_map<uint64_t, std::vector<unsigned char>> m_pages;
 };

@@ -56,6 +56,12 @@ void SlabWorkers::Wait()
     m_job = nullptr;
 }
 
+bool SlabWorkers::Idle()
+{
+    std::lock_guard lock(m_mutex);
+    return m_running == 0;
+}
+
 void SlabWorkers::Serve(int part)
 {
     uint64_t seen = 0;

@@ -27,6 +27,8 @@ public:
     void Start(const Job& job);
     // Returns when the job begun last has ended in every part.
     void Wait();
+    // Whether it has, without waiting.
+    bool Idle();
     int Threads() const { return static_cast<int>(m_threads.size()); }
 
     // The workers an export uses on this machine: the usable processors,
@@ -65,7 +67,7 @@ private:
 // caller's thread in order, the next slab (of the same array or the next
 // one) being filled while one is written. A slab holds at most `slabBytes`
 // (one plane at least); two slabs are held at a time.
-using SlabFill = std::function<void(int first, int count, float* out, int part, int parts)>;
+using SlabFill = std::function<void(int first, int count, void* out, int part, int parts)>;
 using SlabWrite = std::function<void(const float* values, int first, int count)>;
 struct SlabArray {
     int planes = 0;

@@ -23,7 +23,21 @@ protected:
                  }},
                 {"vti", [](ExportFailureTest& t, const std::string& p) {
                      WriteFieldVti(p, t.m_param, t.m_data, t.Inputs());
+                 }},
+                // Filled in the file's pages wherever the file system allows.
+                {"hdf5 in pages",
+                 [](ExportFailureTest& t, const std::string& p) {
+                     WriteFieldHdf5(p, XdmfPathOf(p), t.m_param, t.m_data, t.Inputs(), InPages());
+                 }},
+                {"vti in pages", [](ExportFailureTest& t, const std::string& p) {
+                     WriteFieldVti(p, t.m_param, t.m_data, t.Inputs(), InPages());
                  }}};
+    }
+    static ExportSlabs InPages()
+    {
+        ExportSlabs slabs;
+        slabs.inPages = ExportSlabs::InPages::WhereAllowed;
+        return slabs;
     }
 };
 

@@ -69,6 +69,11 @@ struct Grid {
     int nx, ny, nz; // cells
 };
 
+// The large arrays filled in the file's pages wherever the file system
+// allows (the folder of the tests may be on a disk), or written.
+constexpr ExportSlabs::InPages kWhereAllowed = ExportSlabs::InPages::WhereAllowed;
+constexpr ExportSlabs::InPages kNever = ExportSlabs::InPages::Never;
+
 // Odd sizes, one cell thick, and the fixture's own.
 const Grid kGrids[] = {{6, 4, 8}, {1, 1, 1}, {41, 41, 21}, {2, 7, 3}};
 
@@ -156,6 +161,29 @@ TEST_F(SlabExportTest, VtiEqualsTheWholeArraysForEverySlabAndThreadCount)
     }
 }
 
+// Filled in the file's own pages, a slab holds the same planes of all seven
+// arrays (twice the slab size in all); through plain writes, one array's.
+// Either way the file is the one the whole arrays give.
+TEST_F(SlabExportTest, VtiEqualsTheWholeArraysInPagesAndThroughWrites)
+{
+    for (const Grid& g : kGrids) {
+        UseGrid(g);
+        for (bool inPages : {true, false})
+            for (int planes : kSlabPlanes)
+                for (int threads : kThreads) {
+                    SCOPED_TRACE(testing::Message() << g.nx << "x" << g.ny << "x" << g.nz << " cells, slabs of "
+                                                    << planes << " planes, " << threads << " threads, "
+                                                    << (inPages ? "in pages" : "written"));
+                    const size_t slabBytes = inPages ? SlabBytes(planes, true) * kFieldArrayCount / 2
+                                                     : SlabBytes(planes, true);
+                    WriteFieldVti(Path("f.vti"), m_param, m_data, Inputs(),
+                                  ExportSlabs{slabBytes, threads, inPages ? kWhereAllowed : kNever});
+                    const std::string written = Bytes(Path("f.vti"));
+                    ASSERT_EQ(written, WholeVti(written));
+                }
+    }
+}
+
 TEST_F(SlabExportTest, Hdf5IsTheSameFileForEverySlabAndThreadCountWithTheWholeArrays)
 {
     for (const Grid& g : kGrids) {
@@ -182,6 +210,33 @@ TEST_F(SlabExportTest, Hdf5IsTheSameFileForEverySlabAndThreadCountWithTheWholeAr
                 WriteFieldHdf5(Path("f.h5"), Path("f.xdmf"), m_param, m_data, Inputs(),
                                ExportSlabs{SlabBytes(planes, false), threads});
                 ASSERT_TRUE(SameButForTimes(Bytes(Path("f.h5")), whole, kFieldArrayCount + 4));
+            }
+    }
+}
+
+} // namespace
+} // namespace export_test
+
+namespace export_test {
+namespace {
+
+// Filled in the file's own pages where the library placed each dataset, the
+// HDF5 file is the one plain writes of the slabs give, for every slab and
+// thread count.
+TEST_F(SlabExportTest, Hdf5InPagesIsTheFileThatPlainWritesGive)
+{
+    for (const Grid& g : kGrids) {
+        UseGrid(g);
+        WriteFieldHdf5(Path("plain.h5"), Path("plain.xdmf"), m_param, m_data, Inputs(),
+                       ExportSlabs{SlabBytes(2, false), 2, kNever});
+        const std::string plain = Bytes(Path("plain.h5"));
+        for (int planes : kSlabPlanes)
+            for (int threads : kThreads) {
+                SCOPED_TRACE(testing::Message() << g.nx << "x" << g.ny << "x" << g.nz << " cells, slabs of "
+                                                << planes << " planes, " << threads << " threads");
+                WriteFieldHdf5(Path("f.h5"), Path("f.xdmf"), m_param, m_data, Inputs(),
+                               ExportSlabs{SlabBytes(planes, false), threads, kWhereAllowed});
+                ASSERT_TRUE(SameButForTimes(Bytes(Path("f.h5")), plain, kFieldArrayCount + 4));
             }
     }
 }
