@@ -72,72 +72,40 @@ FastBoundary::FastBoundary(const FastFields& fields, CAData& data, const FastKer
     }
 }
 
-void FastBoundary::SnapshotE(int i, int j0, int j1)
+// The x faces keep (ey, ez) for E and (hy, hz) for H, the y faces (ex, ez)
+// and (hx, hz); the far ones the planes (rows) n − 1 and n for E, n − 2 and
+// n − 1 for H.
+void FastBoundary::Snapshot(bool magnetic, int i, int j0, int j1)
 {
     const FastLattice& L = m_f.lat;
-    const int64_t sx = L.sx, sy = L.sy, p = i * sx;
-    const int nx = L.nx, ny = L.ny;
+    const int64_t sx = L.sx, sy = L.sy, p = i * sx, nc = L.nc;
     const int64_t rows = j0 * sy;
     const size_t planeBytes = static_cast<size_t>((j1 - j0) * sy) * sizeof(float);
-    const size_t rowBytes = static_cast<size_t>(L.nc) * sizeof(float);
+    const size_t rowBytes = static_cast<size_t>(nc) * sizeof(float);
+    const int sh = magnetic ? 4 : 0; // the H slots follow the E ones
+    const float* x0 = magnetic ? m_f.hy : m_f.ey;
+    const float* y0 = magnetic ? m_f.hx : m_f.ex;
+    const float* second = magnetic ? m_f.hz : m_f.ez;
+    const int farX = magnetic ? L.nx - 2 : L.nx - 1, farY = magnetic ? L.ny - 2 : L.ny - 1;
     if (i <= 1) {
-        std::memcpy(m_xNear + (0 + i) * m_xPlane + rows, m_f.ey + p + rows, planeBytes);
-        std::memcpy(m_xNear + (2 + i) * m_xPlane + rows, m_f.ez + p + rows, planeBytes);
+        std::memcpy(m_xNear + (sh + i) * m_xPlane + rows, x0 + p + rows, planeBytes);
+        std::memcpy(m_xNear + (sh + 2 + i) * m_xPlane + rows, second + p + rows, planeBytes);
     }
-    if (i >= nx - 1) {
-        const int h = i - (nx - 1);
-        std::memcpy(m_xFar + (0 + h) * m_xPlane + rows, m_f.ey + p + rows, planeBytes);
-        std::memcpy(m_xFar + (2 + h) * m_xPlane + rows, m_f.ez + p + rows, planeBytes);
+    if (i == farX || i == farX + 1) {
+        const int h = i - farX;
+        std::memcpy(m_xFar + (sh + h) * m_xPlane + rows, x0 + p + rows, planeBytes);
+        std::memcpy(m_xFar + (sh + 2 + h) * m_xPlane + rows, second + p + rows, planeBytes);
     }
-    float* yn = m_yNear + i * m_yChunk;
-    float* yf = m_yFar + i * m_yChunk;
-    const int64_t nc = L.nc;
-    if (j0 == 0) {
-        std::memcpy(yn + 0 * nc, m_f.ex + p, rowBytes);
-        std::memcpy(yn + 1 * nc, m_f.ex + p + sy, rowBytes);
-        std::memcpy(yn + 2 * nc, m_f.ez + p, rowBytes);
-        std::memcpy(yn + 3 * nc, m_f.ez + p + sy, rowBytes);
-    }
-    if (j1 == L.nb) {
-        std::memcpy(yf + 0 * nc, m_f.ex + p + (ny - 1) * sy, rowBytes);
-        std::memcpy(yf + 1 * nc, m_f.ex + p + ny * sy, rowBytes);
-        std::memcpy(yf + 2 * nc, m_f.ez + p + (ny - 1) * sy, rowBytes);
-        std::memcpy(yf + 3 * nc, m_f.ez + p + ny * sy, rowBytes);
-    }
-}
-
-void FastBoundary::SnapshotH(int i, int j0, int j1)
-{
-    const FastLattice& L = m_f.lat;
-    const int64_t sx = L.sx, sy = L.sy, p = i * sx;
-    const int nx = L.nx, ny = L.ny;
-    const int64_t rows = j0 * sy;
-    const size_t planeBytes = static_cast<size_t>((j1 - j0) * sy) * sizeof(float);
-    const size_t rowBytes = static_cast<size_t>(L.nc) * sizeof(float);
-    if (i <= 1) {
-        std::memcpy(m_xNear + (4 + i) * m_xPlane + rows, m_f.hy + p + rows, planeBytes);
-        std::memcpy(m_xNear + (6 + i) * m_xPlane + rows, m_f.hz + p + rows, planeBytes);
-    }
-    if (i == nx - 2 || i == nx - 1) {
-        const int h = i - (nx - 2);
-        std::memcpy(m_xFar + (4 + h) * m_xPlane + rows, m_f.hy + p + rows, planeBytes);
-        std::memcpy(m_xFar + (6 + h) * m_xPlane + rows, m_f.hz + p + rows, planeBytes);
-    }
-    float* yn = m_yNear + i * m_yChunk;
-    float* yf = m_yFar + i * m_yChunk;
-    const int64_t nc = L.nc;
-    if (j0 == 0) {
-        std::memcpy(yn + 4 * nc, m_f.hx + p, rowBytes);
-        std::memcpy(yn + 5 * nc, m_f.hx + p + sy, rowBytes);
-        std::memcpy(yn + 6 * nc, m_f.hz + p, rowBytes);
-        std::memcpy(yn + 7 * nc, m_f.hz + p + sy, rowBytes);
-    }
-    if (j1 == L.nb) {
-        std::memcpy(yf + 4 * nc, m_f.hx + p + (ny - 2) * sy, rowBytes);
-        std::memcpy(yf + 5 * nc, m_f.hx + p + (ny - 1) * sy, rowBytes);
-        std::memcpy(yf + 6 * nc, m_f.hz + p + (ny - 2) * sy, rowBytes);
-        std::memcpy(yf + 7 * nc, m_f.hz + p + (ny - 1) * sy, rowBytes);
-    }
+    auto keepRows = [&](float* chunk, int64_t row) {
+        std::memcpy(chunk + (sh + 0) * nc, y0 + p + row * sy, rowBytes);
+        std::memcpy(chunk + (sh + 1) * nc, y0 + p + (row + 1) * sy, rowBytes);
+        std::memcpy(chunk + (sh + 2) * nc, second + p + row * sy, rowBytes);
+        std::memcpy(chunk + (sh + 3) * nc, second + p + (row + 1) * sy, rowBytes);
+    };
+    if (j0 == 0)
+        keepRows(m_yNear + i * m_yChunk, 0);
+    if (j1 == L.nb)
+        keepRows(m_yFar + i * m_yChunk, farY);
 }
 
 ZFaceRows FastBoundary::ZRowsE(int i) const

@@ -43,8 +43,8 @@ public:
     // Copies the start-of-step values of plane i that the E (or H) boundary
     // reads at the x and y faces; those at the z faces are copied row by row
     // by the plane's update, into ZRowsE(i) (or ZRowsH(i)).
-    void SnapshotE(int i, int j0, int j1);
-    void SnapshotH(int i, int j0, int j1);
+    void SnapshotE(int i, int j0, int j1) { Snapshot(false, i, j0, j1); }
+    void SnapshotH(int i, int j0, int j1) { Snapshot(true, i, j0, j1); }
     ZFaceRows ZRowsE(int i) const;
     ZFaceRows ZRowsH(int i) const;
 
@@ -60,6 +60,8 @@ public:
     void FacesYZ(bool magnetic, int i, int j0, int j1);
 
 private:
+    void Snapshot(bool magnetic, int i, int j0, int j1);
+
     const FastFields& m_f;
     const FastKernelSet* m_kernels;
     AlignedFloats m_own; // only when the store's buffers are too small

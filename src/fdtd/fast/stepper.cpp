@@ -155,10 +155,9 @@ struct FastStepper::Impl {
     void ScheduleBlock(const std::vector<SliceRange>& ranges);
     void SliceBlock(int slice, const SliceRange& r);
     bool AwaitPlanes(int slice, const BlockPiece& piece, bool magnetic, int tile, double& waited);
-    // Pieces [begin, end) of the slice's schedule on tile t; false when the
+    // `count` pieces of the slice on tile t, in order; false when the
     // workers are being ended.
-    bool TilePieces(int slice, const SliceRange& r, int t, const std::vector<BlockPiece>& pieces, size_t begin,
-                    size_t end, double& waited);
+    bool TilePieces(int slice, const SliceRange& r, int t, const BlockPiece* pieces, size_t count, double& waited);
     // The block's tiles along y: how many, and the rows of tile t at stage s.
     void PlaceTiles();
     int TileRowsFor(int stages) const;
@@ -545,9 +544,7 @@ bool FastStepper::Impl::AwaitPlanes(int slice, const BlockPiece& piece, bool mag
 void FastStepper::Impl::PlaceTiles()
 {
     tileRows = TileRowsFor(blockCount);
-    tileCount = std::max(1, fields.lat.nb / tileRows);
-    if (tileCount == 1)
-        tileRows = fields.lat.nb;
+    tileCount = fields.lat.nb / tileRows;
 }
 
 int FastStepper::Impl::TileRowsFor(int stages) const
@@ -586,10 +583,10 @@ void FastStepper::Impl::TileRows(int t, int stage, int& j0, int& j1) const
     j1 = t == tileCount - 1 ? fields.lat.nb : (t + 1) * tileRows - stage;
 }
 
-bool FastStepper::Impl::TilePieces(int slice, const SliceRange& r, int t, const std::vector<BlockPiece>& pieces,
-                                   size_t begin, size_t end, double& waited)
+bool FastStepper::Impl::TilePieces(int slice, const SliceRange& r, int t, const BlockPiece* pieces, size_t count,
+                                   double& waited)
 {
-    for (size_t n = begin; n < end; ++n) {
+    for (size_t n = 0; n < count; ++n) {
         const BlockPiece& piece = pieces[n];
         const BlockStage& stage = blockStages[piece.stage];
         const bool magnetic = blockMagnetic[piece.stage];
@@ -676,9 +673,9 @@ void FastStepper::Impl::SliceBlock(int slice, const SliceRange& r)
     const size_t own = ownPieces[static_cast<size_t>(slice)];
     double waited = 0;
     for (int t = 0; t <= tileCount; ++t) {
-        if (t < tileCount && !TilePieces(slice, r, t, pieces, 0, own, waited))
+        if (t < tileCount && !TilePieces(slice, r, t, pieces.data(), own, waited))
             break;
-        if (t > 0 && !TilePieces(slice, r, t - 1, boundaryOnes, 0, boundaryOnes.size(), waited))
+        if (t > 0 && !TilePieces(slice, r, t - 1, boundaryOnes.data(), boundaryOnes.size(), waited))
             break;
     }
     sliceWait[static_cast<size_t>(slice)].seconds = waited;
