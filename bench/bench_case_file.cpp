@@ -29,24 +29,9 @@
 #include "platform/chunked_write.h"
 #include "platform/user_message.h"
 
+#include "bench_support.h"
+
 namespace {
-class QuietMessages : public IUserMessage {
-public:
-    void Show(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    bool AskYesNo(const std::string&) override { return false; }
-};
-
-// Removes the benchmark's folder however main() ends.
-struct FolderGuard {
-    std::string path;
-    ~FolderGuard()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ignored);
-    }
-};
-
 double Seconds(std::chrono::steady_clock::time_point from)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
@@ -58,17 +43,6 @@ double Median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// A smooth field with a little structure, so the cells are not all alike.
-void FillField(CAData& data, const CAParam& param)
-{
-    for (int i = 0; i <= param.m_xCells; ++i)
-        for (int j = 0; j <= param.m_yCells; ++j)
-            for (int k = 0; k <= param.m_zCells; ++k) {
-                const float s = std::sin(0.05f * static_cast<float>(i + 2 * j)) *
-                                std::cos(0.07f * static_cast<float>(k));
-                data.Cell(i, j, k) = {s, -s, 0.5f * s, 1e-3f * s, s * s, 0.25f - s};
-            }
-}
 // One way of writing the case file; `options` null: the archive's one
 // sequential write.
 struct Writer {
@@ -100,7 +74,7 @@ bool BenchGrid(const char* name, CAParam& param, int repeat)
     CAData data;
     data.m_param = &param;
     data.AllocateGrid(param.m_xCells, param.m_yCells, param.m_zCells);
-    FillField(data, param);
+    bench::FillField(data, param);
     data.m_valid = true;
 
     std::string folder = (std::filesystem::temp_directory_path() / "tm_bench_XXXXXX").string();
@@ -108,7 +82,7 @@ bool BenchGrid(const char* name, CAParam& param, int repeat)
         std::perror("mkdtemp");
         return false;
     }
-    FolderGuard guard{folder};
+    bench::FolderGuard guard{folder};
     const std::string path = folder + "/bench.tmcase";
     std::printf("== %s grid, %d x %d x %d cells, %d runs\n", name, param.m_xCells, param.m_yCells,
                 param.m_zCells, repeat);
@@ -208,7 +182,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        QuietMessages messages;
+        bench::PrintMessages messages;
         bool ok = true;
         for (const char* name : {"default", "largest"}) {
             if (grid != "both" && grid != name)

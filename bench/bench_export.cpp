@@ -33,34 +33,9 @@
 #include "platform/file.h"
 #include "platform/user_message.h"
 
+#include "bench_support.h"
+
 namespace {
-class QuietMessages : public IUserMessage {
-public:
-    void Show(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    bool AskYesNo(const std::string&) override { return false; }
-};
-
-struct FolderGuard {
-    std::string path;
-    ~FolderGuard()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ignored);
-    }
-};
-
-void FillField(CAData& data, const CAParam& param)
-{
-    for (int i = 0; i <= param.m_xCells; ++i)
-        for (int j = 0; j <= param.m_yCells; ++j)
-            for (int k = 0; k <= param.m_zCells; ++k) {
-                const float s = std::sin(0.05f * static_cast<float>(i + 2 * j)) *
-                                std::cos(0.07f * static_cast<float>(k));
-                data.Cell(i, j, k) = {s, -s, 0.5f * s, 1e-3f * s, s * s, 0.25f - s};
-            }
-}
-
 double PeakResidentBytes()
 {
     struct rusage u {};
@@ -146,7 +121,7 @@ int BenchGrid(const char* name, int nx, int ny, int nz, const std::string& folde
     param.m_xCells = nx;
     param.m_yCells = ny;
     param.m_zCells = nz;
-    QuietMessages messages;
+    bench::PrintMessages messages;
     if (!Validate(param, messages))
         return 1;
     param.m_stepCount = 1000;
@@ -157,7 +132,7 @@ int BenchGrid(const char* name, int nx, int ny, int nz, const std::string& folde
         std::fprintf(stderr, "%s: no memory for the grid\n", name);
         return 1;
     }
-    FillField(data, param);
+    bench::FillField(data, param);
     data.m_valid = true;
     std::printf("%s: %d x %d x %d cells, grid %.1f MB\n", name, nx, ny, nz,
                 static_cast<double>(data.m_cellCount) * sizeof(FieldCell) / 1e6);
@@ -207,7 +182,7 @@ int main(int argc, char** argv)
             std::perror("mkdtemp");
             return 1;
         }
-        FolderGuard guard{folder};
+        bench::FolderGuard guard{folder};
         double load[3] = {0, 0, 0};
         if (getloadavg(load, 3) == 3)
             std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);

@@ -1,9 +1,13 @@
 #pragma once
 // What the benchmarks share: a silent owner window, user messages on stderr,
-// and a computed case to measure the view on.
+// a computed case to measure the view on, a filled grid to store, and a
+// scratch folder removed however the benchmark ends.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "case/aparam.h"
 #include "fdtd/store/adata.h"
@@ -56,5 +60,28 @@ inline int ComputeCase(CAParam& param, CAData& data, int steps, const char* name
     data.m_valid = true;
     return 0;
 }
+
+// A smooth field with a little structure, so the cells are not all alike.
+inline void FillField(CAData& data, const CAParam& param)
+{
+    for (int i = 0; i <= param.m_xCells; ++i)
+        for (int j = 0; j <= param.m_yCells; ++j)
+            for (int k = 0; k <= param.m_zCells; ++k) {
+                const float s = std::sin(0.05f * static_cast<float>(i + 2 * j)) *
+                                std::cos(0.07f * static_cast<float>(k));
+                data.Cell(i, j, k) = {s, -s, 0.5f * s, 1e-3f * s, s * s, 0.25f - s};
+            }
+}
+
+// Removes the benchmark's folder however main() ends.
+struct FolderGuard {
+    std::string path;
+    ~FolderGuard()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+};
 
 } // namespace bench
