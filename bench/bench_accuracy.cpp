@@ -90,11 +90,7 @@ bool RunEngine(CAParam& p, CAData& d, int threads, int steps, Timing& t)
     bench::PrintMessages messages;
     bench::NoNotify notify;
     CFDTD engine;
-    d.m_param = &p;
-    engine.m_param = &p;
-    engine.m_data = &d;
-    engine.m_notifyWnd = &notify;
-    engine.m_messages = &messages;
+    bench::WireEngine(engine, p, d, notify, messages);
     engine.m_threadLimit = threads;
     const auto s0 = Clock::now();
     if (!engine.Setup())

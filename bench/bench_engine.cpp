@@ -81,14 +81,7 @@ double Median(std::vector<double> v)
 
 // An engine wired to a case and a store, set up.
 struct Engine {
-    explicit Engine(const CAParam& p) : param(p)
-    {
-        data.m_param = &param;
-        engine.m_param = &param;
-        engine.m_data = &data;
-        engine.m_notifyWnd = &notify;
-        engine.m_messages = &messages;
-    }
+    explicit Engine(const CAParam& p) : param(p) { bench::WireEngine(engine, param, data, notify, messages); }
     CAParam param;
     CAData data;
     bench::NoNotify notify;

@@ -100,11 +100,7 @@ int main(int argc, char** argv)
         return 1;
     CAData data;
     CFDTD engine;
-    data.m_param = &param;
-    engine.m_param = &param;
-    engine.m_data = &data;
-    engine.m_notifyWnd = &notify;
-    engine.m_messages = &messages;
+    bench::WireEngine(engine, param, data, notify, messages);
     if (!engine.Setup())
         return 1;
     struct {

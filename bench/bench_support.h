@@ -32,6 +32,17 @@ public:
     }
 };
 
+// Points `engine` and the store `data` at the case `param`, with the
+// benchmark's silent window and its messages on stderr.
+inline void WireEngine(CFDTD& engine, CAParam& param, CAData& data, NoNotify& notify, PrintMessages& messages)
+{
+    data.m_param = &param;
+    engine.m_param = &param;
+    engine.m_data = &data;
+    engine.m_notifyWnd = &notify;
+    engine.m_messages = &messages;
+}
+
 // Computes the validated case `param` into `data` on this thread, stopping
 // after `steps` steps when that is fewer (0: all of them), and marks the grid
 // valid. Returns 0, or the exit code of a failure (1 set-up, 3 run), said on
@@ -41,11 +52,7 @@ inline int ComputeCase(CAParam& param, CAData& data, int steps, const char* name
     PrintMessages messages;
     NoNotify notify;
     CFDTD engine;
-    data.m_param = &param;
-    engine.m_param = &param;
-    engine.m_data = &data;
-    engine.m_notifyWnd = &notify;
-    engine.m_messages = &messages;
+    WireEngine(engine, param, data, notify, messages);
     if (!engine.Setup())
         return 1;
     if (steps > 0 && steps < param.m_stepCount)
