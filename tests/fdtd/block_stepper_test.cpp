@@ -25,15 +25,9 @@ namespace {
 void ExpectSameBlocks(const CAParam& p, const CAData& start, int slices, const std::vector<int>& blocks,
                       int tileRows, FastKernelVariant variant, const std::string& label)
 {
-    CAData refStore, fastStore;
-    CopyStore(p, start, refStore);
-    CopyStore(p, start, fastStore);
-    CAParam param = p;
-    CFDTD engine;
-    engine.m_param = &param;
-    engine.m_data = &refStore;
+    SideBySide both(p, start);
 
-    FastStepper fast(param, fastStore);
+    FastStepper fast(both.param, both.fastStore);
     ASSERT_TRUE(fast.UseKernels(variant)) << label;
     ASSERT_TRUE(fast.Start(slices, UsableProcessors())) << label;
     fast.SetBlockTileRows(tileRows);
@@ -45,13 +39,13 @@ void ExpectSameBlocks(const CAParam& p, const CAData& start, int slices, const s
             const bool magnetic = half % 2 == 1;
             stages[s] = {magnetic, n, SourceS(n), SourceC(n)};
             if (magnetic)
-                ReferenceH(engine, n);
+                ReferenceH(both.engine, n);
             else
-                ReferenceE(engine, n);
+                ReferenceE(both.engine, n);
         }
         fast.StepBlock(stages, length);
         fast.StoreCells();
-        const long diff = FirstDifference(refStore, fastStore);
+        const long diff = FirstDifference(both.refStore, both.fastStore);
         ASSERT_EQ(diff, -1) << label << ", tiles of " << tileRows << " rows, block of " << length
                             << " ending before half step " << half << ": first difference at " << Where(p, diff);
     }

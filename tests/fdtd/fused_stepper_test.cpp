@@ -26,35 +26,29 @@ namespace {
 void ExpectSamePasses(const CAParam& p, const CAData& start, int slices, int steps, FastKernelVariant variant,
                        const std::string& label)
 {
-    CAData refStore, fastStore;
-    CopyStore(p, start, refStore);
-    CopyStore(p, start, fastStore);
-    CAParam param = p;
-    CFDTD engine;
-    engine.m_param = &param;
-    engine.m_data = &refStore;
+    SideBySide both(p, start);
 
-    FastStepper fast(param, fastStore);
+    FastStepper fast(both.param, both.fastStore);
     ASSERT_TRUE(fast.UseKernels(variant)) << label;
     ASSERT_TRUE(fast.Start(slices, UsableProcessors())) << label;
     auto compare = [&](const char* what, int n) {
         fast.StoreCells();
-        const long diff = FirstDifference(refStore, fastStore);
+        const long diff = FirstDifference(both.refStore, both.fastStore);
         EXPECT_EQ(diff, -1) << label << ", " << what << " " << n << ": first difference at " << Where(p, diff);
         return diff == -1;
     };
-    ReferenceE(engine, 0);
+    ReferenceE(both.engine, 0);
     fast.StepE(0, SourceS(0), SourceC(0));
     if (!compare("E of step", 0))
         return;
     for (int n = 1; n < steps; ++n) {
-        ReferenceH(engine, n - 1);
-        ReferenceE(engine, n);
+        ReferenceH(both.engine, n - 1);
+        ReferenceE(both.engine, n);
         fast.StepHE(n - 1, SourceS(n), SourceC(n));
         if (!compare("pass into step", n))
             return;
     }
-    ReferenceH(engine, steps - 1);
+    ReferenceH(both.engine, steps - 1);
     fast.StepH(steps - 1);
     compare("last H of step", steps - 1);
     fast.Stop();
@@ -118,18 +112,14 @@ TEST(FastPasses, RunThroughTheStepperMatchesReferenceAlsoWhenStopped)
                                                   std::to_string(stopAt) + ", abcStart " + std::to_string(abcStart) + ", " +
                                                   std::to_string(threads) + " threads" +
                                                   (nearStart == kStandardRun ? "" : ", near field");
-                        CAData start, refStore, fastStore;
+                        CAData start;
                         std::mt19937 copy = before;
                         FillRandomStore(p, start, abcStart, nearStart == kStandardRun ? rng : copy);
                         if (nearStart != kStandardRun)
                             start.m_nearField = BuildNearFieldTable(p, nearStart);
-                        CopyStore(p, start, refStore);
-                        CopyStore(p, start, fastStore);
-                        CFDTD engine;
-                        engine.m_param = &p;
-                        engine.m_data = &refStore;
+                        SideBySide both(p, start);
                         std::atomic<bool> stop{false};
-                        auto stepper = StartFastStepper(p, fastStore, FastStart::CopyCells, threads, stop,
+                        auto stepper = StartFastStepper(p, both.fastStore, FastStart::CopyCells, threads, stop,
                                                         PreferredFastKernels(), passes);
                         ASSERT_TRUE(stepper) << label;
                         EXPECT_EQ(stepper->Describe().find("one pass") != std::string::npos,
@@ -139,16 +129,16 @@ TEST(FastPasses, RunThroughTheStepperMatchesReferenceAlsoWhenStopped)
                                   passes == FastPasses::Blocked)
                             << stepper->Describe();
                         for (int n = 0; n < steps; ++n) {
-                            ReferenceE(engine, n);
+                            ReferenceE(both.engine, n);
                             if (n == stopAt)
                                 stop = true;
                             if (!stepper->StepE(n, SourceS(n), SourceC(n)))
                                 break;
-                            ReferenceH(engine, n);
+                            ReferenceH(both.engine, n);
                             ASSERT_TRUE(stepper->StepH(n)) << label;
                         }
                         stepper->Finish();
-                        const long diff = FirstDifference(refStore, fastStore);
+                        const long diff = FirstDifference(both.refStore, both.fastStore);
                         EXPECT_EQ(diff, -1) << label << ": first difference at " << Where(p, diff);
                     }
                 }

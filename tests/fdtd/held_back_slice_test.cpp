@@ -30,15 +30,9 @@ constexpr int kHalf = 0, kFused = -1;
 void ExpectSameMoves(const CAParam& p, const CAData& start, int slices, const std::vector<int>& planes,
                      const std::vector<int>& moves, int tileRows, FastKernelVariant variant, const std::string& label)
 {
-    CAData refStore, fastStore;
-    CopyStore(p, start, refStore);
-    CopyStore(p, start, fastStore);
-    CAParam param = p;
-    CFDTD engine;
-    engine.m_param = &param;
-    engine.m_data = &refStore;
+    SideBySide both(p, start);
 
-    FastStepper fast(param, fastStore);
+    FastStepper fast(both.param, both.fastStore);
     ASSERT_TRUE(fast.UseKernels(variant)) << label;
     ASSERT_TRUE(fast.Start(slices, UsableProcessors())) << label;
     if (!planes.empty()) {
@@ -48,9 +42,9 @@ void ExpectSameMoves(const CAParam& p, const CAData& start, int slices, const st
     int half = 0; // the next half step: E of step half / 2, or H when odd
     auto reference = [&](int h) {
         if (h % 2 == 1)
-            ReferenceH(engine, h / 2);
+            ReferenceH(both.engine, h / 2);
         else
-            ReferenceE(engine, h / 2);
+            ReferenceE(both.engine, h / 2);
     };
     for (size_t m = 0; m < moves.size(); ++m) {
         const int move = moves[m];
@@ -78,8 +72,9 @@ void ExpectSameMoves(const CAParam& p, const CAData& start, int slices, const st
             fast.StepBlock(stages, move);
         }
         fast.StoreCells();
-        const long diff = FirstDifference(refStore, fastStore);
-        ASSERT_EQ(diff, -1) << label << ", tiles of " << tileRows << " rows, move " << m << " ending before half step " << half
+        const long diff = FirstDifference(both.refStore, both.fastStore);
+        ASSERT_EQ(diff, -1) << label << ", tiles of " << tileRows << " rows, move " << m
+                            << " ending before half step " << half
                             << ": first difference at " << Where(p, diff);
     }
     fast.Stop();

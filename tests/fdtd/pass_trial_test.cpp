@@ -91,16 +91,10 @@ struct Recorded {
 std::string RunTrial(const CAParam& p, const CAData& start, int threads, const Costs& costs, int stopAt,
                      std::vector<Recorded>& passes, const std::string& label)
 {
-    CAData refStore, fastStore;
-    CopyStore(p, start, refStore);
-    CopyStore(p, start, fastStore);
-    CAParam param = p;
-    CFDTD engine;
-    engine.m_param = &param;
-    engine.m_data = &refStore;
+    SideBySide both(p, start);
     std::atomic<bool> stop{false};
-    auto stepper = StartFastStepper(param, fastStore, FastStart::CopyCells, threads, stop, PreferredFastKernels(),
-                                    FastPasses::Measured, kBlockSteps,
+    auto stepper = StartFastStepper(both.param, both.fastStore, FastStart::CopyCells, threads, stop,
+                                    PreferredFastKernels(), FastPasses::Measured, kBlockSteps,
                                     [&](const PassSchedule& ran, int halves, double) {
                                         passes.push_back({ScheduleText(ran), halves});
                                         return halves * costs.Of(ran);
@@ -108,17 +102,17 @@ std::string RunTrial(const CAParam& p, const CAData& start, int threads, const C
     EXPECT_TRUE(stepper) << label;
     if (!stepper)
         return {};
-    for (int n = 0; n < param.m_stepCount; ++n) {
-        ReferenceE(engine, n);
+    for (int n = 0; n < both.param.m_stepCount; ++n) {
+        ReferenceE(both.engine, n);
         if (n == stopAt)
             stop = true;
         if (!stepper->StepE(n, SourceS(n), SourceC(n)))
             break;
-        ReferenceH(engine, n);
+        ReferenceH(both.engine, n);
         EXPECT_TRUE(stepper->StepH(n)) << label;
     }
     stepper->Finish();
-    const long diff = FirstDifference(refStore, fastStore);
+    const long diff = FirstDifference(both.refStore, both.fastStore);
     EXPECT_EQ(diff, -1) << label << ": first difference at " << Where(p, diff);
     return stepper->Describe();
 }

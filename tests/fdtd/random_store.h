@@ -62,6 +62,24 @@ inline void CopyStore(const CAParam& p, const CAData& from, CAData& to)
     to.m_nearField = from.m_nearField;
 }
 
+// The reference engine on a copy of a store, beside a second copy for the
+// fast path to step.
+struct SideBySide {
+    SideBySide(const CAParam& p, const CAData& start) : param(p)
+    {
+        CopyStore(p, start, refStore);
+        CopyStore(p, start, fastStore);
+        engine.m_param = &param;
+        engine.m_data = &refStore;
+    }
+    SideBySide(const SideBySide&) = delete;
+    SideBySide& operator=(const SideBySide&) = delete;
+
+    CAParam param;
+    CAData refStore, fastStore;
+    CFDTD engine;
+};
+
 // A store of the given sizes with its own coefficients on every level and
 // random cells everywhere (outside the box too).
 inline void FillRandomStore(const CAParam& p, CAData& d, int abcStart, std::mt19937& rng)
