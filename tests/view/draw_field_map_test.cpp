@@ -47,6 +47,18 @@ protected:
         ASSERT_TRUE(wnd.Recompute());
     }
 
+    // Right-clicks along a diagonal of the x-y map until a search keeps a
+    // chosen path (or none does).
+    void SearchUntilAPathIsKept()
+    {
+        const Rect map = wnd.m_layout[kPlaneXY].map.rect;
+        for (int n = 1; n < 20 && !wnd.m_chosenPath.shown; ++n) {
+            const Point at{map.left + map.Width() * n / 21, map.top + map.Height() * (21 - n) / 21};
+            wnd.OnRButtonDown(at);
+            wnd.OnRButtonUp(at);
+        }
+    }
+
     RecordingDrawContext Paint()
     {
         RecordingDrawContext dc;
@@ -85,12 +97,7 @@ TEST_F(FieldMapTest, MapLiesUnderTheGridAndPathsAndTheChosenPathComesLast)
 {
     Load(kPlaneXY, 1);
     const Rect map = wnd.m_layout[kPlaneXY].map.rect;
-    // A start point whose search keeps a path.
-    for (int n = 1; n < 20 && !wnd.m_chosenPath.shown; ++n) {
-        const Point at{map.left + map.Width() * n / 21, map.top + map.Height() * (21 - n) / 21};
-        wnd.OnRButtonDown(at);
-        wnd.OnRButtonUp(at);
-    }
+    SearchUntilAPathIsKept();
     ASSERT_TRUE(wnd.m_chosenPath.shown);
     const RecordingDrawContext dc = Paint();
 
@@ -137,12 +144,7 @@ TEST_F(FieldMapTest, MapLiesUnderTheGridAndPathsAndTheChosenPathComesLast)
 TEST_F(FieldMapTest, TheChosenPathIsWiderThanTheFamiliesInADarkAndAWhiteOutline)
 {
     Load(kPlaneXY, 1);
-    const Rect map = wnd.m_layout[kPlaneXY].map.rect;
-    for (int n = 1; n < 20 && !wnd.m_chosenPath.shown; ++n) {
-        const Point at{map.left + map.Width() * n / 21, map.top + map.Height() * (21 - n) / 21};
-        wnd.OnRButtonDown(at);
-        wnd.OnRButtonUp(at);
-    }
+    SearchUntilAPathIsKept();
     ASSERT_TRUE(wnd.m_chosenPath.shown);
     const RecordingDrawContext dc = Paint();
     const DrawPen red = ToPen(res.redPen);
